@@ -1,0 +1,67 @@
+#include "ReadingTexts.h"
+
+#include "Calendar.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString FullWidthNumber(int number)
+{
+    QString digits = QString::number(number);
+    for (QChar& digit : digits)
+        digit = QChar(u'０' + (digit.unicode() - u'0'));
+    return digits;
+}
+
+ProfileTexts::ProfileTexts(const QString& name, bool firstSexSelected, int yearIndex,
+                           int monthIndex, int dayIndex)
+    : name(name), sex(firstSexSelected ? QStringLiteral("男性") : QStringLiteral("女性")),
+      year(FullWidthNumber(YearOfIndex(yearIndex)) + u'年'),
+      month(FullWidthNumber(monthIndex + 1) + u'月'),
+      day(FullWidthNumber(dayIndex + 1) + QStringLiteral("日生まれ"))
+{
+}
+
+QString ConfirmationText(const ProfileTexts& texts)
+{
+    return QStringLiteral("   名前   ：") + texts.name + QStringLiteral("\r\n") +
+           QStringLiteral("   性別   ：") + texts.sex + QStringLiteral("\r\n") +
+           QStringLiteral("生年月日：") + texts.birthDate() + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("間違いはありませんか？");
+}
+
+QStringList ListHead(const ProfileTexts& texts)
+{
+    return {QStringLiteral("YOUE PROFILE"), QString(),
+            QStringLiteral(" お名前 ：") + texts.name + u'様',
+            QStringLiteral("  性別  ：") + texts.sex,
+            QStringLiteral("生年月日：") + texts.birthDate()};
+}
+
+QStringList PrintHead(const ProfileTexts& texts)
+{
+    return QStringList{QStringLiteral("九星気学占い")} + ListHead(texts);
+}
+
+QString ReadErrorText(const ReadError& error)
+{
+    const QFileInfo file(error.path);
+    const QString name = file.fileName();
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    QString what;
+    switch (error.kind) {
+    case ReadError::Kind::Missing:
+        what = QStringLiteral("占いの文章ファイル「%1」が見つかりません。").arg(name);
+        break;
+    case ReadError::Kind::NotAFile:
+        what = QStringLiteral("「%1」はファイルではないため、占いの文章を読めません。").arg(name);
+        break;
+    case ReadError::Kind::Unreadable:
+        what = QStringLiteral("占いの文章ファイル「%1」を読めません。").arg(name);
+        break;
+    }
+    QString text = what + QStringLiteral("\n探した場所：") + folder;
+    if (!error.detail.isEmpty())
+        text += QStringLiteral("\n理由：") + error.detail;
+    return text;
+}

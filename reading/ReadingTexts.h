@@ -1,0 +1,37 @@
+#pragma once
+
+#include "LineReader.h"
+
+#include <QString>
+#include <QStringList>
+
+// The profile as it is written in a reading: "男性", "１９７９年", "１月", "１日生まれ"…
+struct ProfileTexts {
+    QString name;
+    QString sex;
+    QString year;
+    QString month;
+    QString day;
+
+    ProfileTexts() = default;
+    // yearIndex 0..72, monthIndex 0..11, dayIndex 0..30; the name is kept exactly as typed.
+    ProfileTexts(const QString& name, bool firstSexSelected, int yearIndex, int monthIndex,
+                 int dayIndex);
+
+    QString birthDate() const { return year + month + day; }
+
+    friend bool operator==(const ProfileTexts&, const ProfileTexts&) = default;
+};
+
+// A number in full-width digits, without leading zeros: 1979 gives "１９７９".
+QString FullWidthNumber(int number);
+
+// The question of the confirmation box, lines separated by CR LF.
+QString ConfirmationText(const ProfileTexts& texts);
+// The five lines that open a reading in the result list.
+QStringList ListHead(const ProfileTexts& texts);
+// The six lines that open a printed reading.
+QStringList PrintHead(const ProfileTexts& texts);
+
+// What to tell the user when a reading file could not be read.
+QString ReadErrorText(const ReadError& error);

@@ -1,0 +1,170 @@
+#include "Cp932.h"
+#include "LineReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList Lines(QStringView text)
+{
+    QStringList lines;
+    SplitLines(text, [&lines](const QString& line) { lines.append(line); });
+    return lines;
+}
+
+} // namespace
+
+class TestLineReader : public QObject {
+    Q_OBJECT
+private slots:
+    void decodesAsWindowsDoes_data();
+    void decodesAsWindowsDoes();
+    void badBytesBecomeVisible_data();
+    void badBytesBecomeVisible();
+    void doublyCodedCharactersRoundTrip();
+    void encodeRefusesWhatTheCodePageLacks();
+    void splitsLines_data();
+    void splitsLines();
+    void readsAFile();
+    void reportsWhatCannotBeRead();
+    void readAllLinesIsAllOrNothing();
+
+private:
+    QTemporaryDir folder;
+    QString write(const QString& name, const QByteArray& bytes);
+};
+
+QString TestLineReader::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestLineReader::decodesAsWindowsDoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("wave dash is the full-width tilde") << QByteArray("\x81\x60") << "\uFF5E";
+    QTest::newRow("backslash sign is the full-width reverse solidus") << QByteArray("\x81\x5f") << "\uFF3C";
+    QTest::newRow("double vertical line is parallel to") << QByteArray("\x81\x61") << "\u2225";
+    QTest::newRow("minus sign is the full-width hyphen-minus") << QByteArray("\x81\x7c") << "\uFF0D";
+    QTest::newRow("NEC row 13 circled one") << QByteArray("\x87\x40") << "\u2460";
+    QTest::newRow("0x5C stays the backslash, not the yen sign") << QByteArray("\x5c") << "\\";
+    QTest::newRow("kana and kanji") << QByteArray("\x83\x65\x83\x58\x83\x67\x8b\xe3\x90\xaf")
+                                    << "テスト九星";
+    QTest::newRow("half-width katakana") << QByteArray("\xb1") << "\uFF71";
+}
+
+void TestLineReader::decodesAsWindowsDoes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DecodeCp932(bytes), text);
+}
+
+void TestLineReader::badBytesBecomeVisible_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lead byte at the very end") << QByteArray("ab\x82") << "ab\uFFFD";
+    QTest::newRow("lead byte before a line end keeps the line end")
+        << QByteArray("a\x82\r\nb") << "a\uFFFD\r\nb";
+    QTest::newRow("undefined lead byte") << QByteArray("\x85\x40z") << "\uFFFD@z";
+    QTest::newRow("invalid trail byte") << QByteArray("\x81\x20x") << "\uFFFD x";
+}
+
+void TestLineReader::badBytesBecomeVisible()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DecodeCp932(bytes), text);
+}
+
+void TestLineReader::doublyCodedCharactersRoundTrip()
+{
+    // ED40 (NEC-selected IBM extension) and FA5C (IBM extension) are the same character.
+    const QString fromNec = DecodeCp932("\xed\x40");
+    QCOMPARE(fromNec, DecodeCp932("\xfa\x5c"));
+    const auto bytes = EncodeCp932(fromNec);
+    QVERIFY(bytes.has_value());
+    QCOMPARE(DecodeCp932(*bytes), fromNec);
+}
+
+void TestLineReader::encodeRefusesWhatTheCodePageLacks()
+{
+    QCOMPARE(EncodeCp932(QStringLiteral("九星")), std::optional<QByteArray>("\x8b\xe3\x90\xaf"));
+    QCOMPARE(EncodeCp932(QStringLiteral("😀")), std::nullopt);
+    QCOMPARE(EncodeCp932(QStringLiteral("한")), std::nullopt);
+}
+
+void TestLineReader::splitsLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty file has no lines") << "" << QStringList{};
+    QTest::newRow("CR LF after every line") << "a\r\nb\r\n" << QStringList{"a", "b"};
+    QTest::newRow("last line without a line end") << "a\r\nb" << QStringList{"a", "b"};
+    QTest::newRow("empty lines count") << "\r\n\r\nc\r\n" << QStringList{"", "", "c"};
+    QTest::newRow("bare LF from a Linux editor") << "a\nb\n" << QStringList{"a", "b"};
+    QTest::newRow("mixed line ends") << "a\r\nb\nc" << QStringList{"a", "b", "c"};
+    QTest::newRow("a lone CR is text") << "a\rb\r\n" << QStringList{"a\rb"};
+    QTest::newRow("only one CR is taken before LF") << "a\r\r\n" << QStringList{"a\r"};
+    QTest::newRow("NUL line is delivered as text")
+        << QString(QStringLiteral("x\r\n") + QChar(0) + QStringLiteral("\r\ny"))
+        << QStringList{"x", QString(QChar(0)), "y"};
+}
+
+void TestLineReader::splitsLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(Lines(text), lines);
+}
+
+void TestLineReader::readsAFile()
+{
+    const QString path = write("14.txt", "\x81\x9f\x92\xb7\x8f\x8a\r\n\r\n\x83\x65\x83\x58\x83\x67\r\n");
+    QStringList lines;
+    QCOMPARE(ReadLines(path, [&lines](const QString& line) { lines.append(line); }), std::nullopt);
+    QCOMPARE(lines, (QStringList{"◆長所", "", "テスト"}));
+}
+
+void TestLineReader::reportsWhatCannotBeRead()
+{
+    const auto noLine = [](const QString& line) { QFAIL(qPrintable("unexpected line " + line)); };
+    const auto missing = ReadLines(folder.filePath("nowhere.txt"), noLine);
+    QVERIFY(missing.has_value());
+    QCOMPARE(missing->kind, ReadError::Kind::Missing);
+    QCOMPARE(missing->path, folder.filePath("nowhere.txt"));
+
+    QVERIFY(QDir(folder.path()).mkdir("26.txt"));
+    const auto directory = ReadLines(folder.filePath("26.txt"), noLine);
+    QVERIFY(directory.has_value());
+    QCOMPARE(directory->kind, ReadError::Kind::NotAFile);
+}
+
+void TestLineReader::readAllLinesIsAllOrNothing()
+{
+    const QString first = write("opening1.txt", "one\r\ntwo\r\n");
+    const QString second = write("opening2.txt", "");
+    const QString third = write("11.txt", "three");
+    QStringList lines{"kept"};
+    const std::array<QString, 3> good = {first, second, third};
+    QCOMPARE(ReadAllLines(good, lines), std::nullopt);
+    QCOMPARE(lines, (QStringList{"one", "two", "three"}));
+
+    const std::array<QString, 2> broken = {first, folder.filePath("missing.txt")};
+    const auto error = ReadAllLines(broken, lines);
+    QVERIFY(error.has_value());
+    QCOMPARE(error->path, folder.filePath("missing.txt"));
+    QCOMPARE(lines, (QStringList{"one", "two", "three"}));
+}
+
+QTEST_APPLESS_MAIN(TestLineReader)
+#include "tst_linereader.moc"

@@ -1,0 +1,85 @@
+#include "ReadingTexts.h"
+
+#include <QTest>
+
+namespace {
+const ProfileTexts Test(QStringLiteral("テスト"), true, 53, 0, 0); // 1979-01-01, 男性
+}
+
+class TestReadingTexts : public QObject {
+    Q_OBJECT
+private slots:
+    void profileTexts_data();
+    void profileTexts();
+    void confirmationText();
+    void listHeadAndPrintHead();
+    void longNameIsShownWhole();
+    void readErrorNamesFileAndFolder();
+};
+
+void TestReadingTexts::profileTexts_data()
+{
+    QTest::addColumn<bool>("firstSex");
+    QTest::addColumn<int>("yearIndex");
+    QTest::addColumn<int>("monthIndex");
+    QTest::addColumn<int>("dayIndex");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("first selectable date, 男性")
+        << true << 0 << 0 << 0 << QStringList{"男性", "１９２６年", "１月", "１日生まれ"};
+    QTest::newRow("no leading zeros in two digits, 女性")
+        << false << 72 << 11 << 30 << QStringList{"女性", "１９９８年", "１２月", "３１日生まれ"};
+    QTest::newRow("tenth month, tenth day")
+        << false << 54 << 9 << 9 << QStringList{"女性", "１９８０年", "１０月", "１０日生まれ"};
+}
+
+void TestReadingTexts::profileTexts()
+{
+    QFETCH(bool, firstSex);
+    QFETCH(int, yearIndex);
+    QFETCH(int, monthIndex);
+    QFETCH(int, dayIndex);
+    QFETCH(QStringList, texts);
+    const ProfileTexts made(QStringLiteral("名"), firstSex, yearIndex, monthIndex, dayIndex);
+    QCOMPARE((QStringList{made.sex, made.year, made.month, made.day}), texts);
+}
+
+void TestReadingTexts::confirmationText()
+{
+    QCOMPARE(ConfirmationText(Test),
+             QString::fromUtf8("   名前   ：テスト\r\n"
+                               "   性別   ：男性\r\n"
+                               "生年月日：１９７９年１月１日生まれ\r\n"
+                               "\r\n"
+                               "間違いはありませんか？"));
+}
+
+void TestReadingTexts::listHeadAndPrintHead()
+{
+    const QStringList head = {"YOUE PROFILE", "", " お名前 ：テスト様", "  性別  ：男性",
+                              "生年月日：１９７９年１月１日生まれ"};
+    QCOMPARE(ListHead(Test), head);
+    QCOMPARE(PrintHead(Test), QStringList{"九星気学占い"} + head);
+    // The blanks are ASCII and the colon full-width, as the printout has always had them.
+    QCOMPARE(ListHead(Test)[3].toUtf8(), QByteArray("  \xe6\x80\xa7\xe5\x88\xa5  \xef\xbc\x9a"
+                                                     "\xe7\x94\xb7\xe6\x80\xa7"));
+}
+
+void TestReadingTexts::longNameIsShownWhole()
+{
+    const QString name = QStringLiteral("　寿限無寿限無五劫の擦り切れ😀 "); // 16 characters
+    const ProfileTexts texts(name, false, 0, 0, 0);
+    QVERIFY(ConfirmationText(texts).startsWith(QStringLiteral("   名前   ：") + name + "\r\n"));
+    QCOMPARE(ListHead(texts)[2], QStringLiteral(" お名前 ：") + name + u'様');
+    QCOMPARE(PrintHead(texts)[3], ListHead(texts)[2]);
+}
+
+void TestReadingTexts::readErrorNamesFileAndFolder()
+{
+    const QString text =
+        ReadErrorText({ReadError::Kind::Missing, QStringLiteral("/opt/kyusei/35.txt"), {}});
+    QVERIFY2(text.contains(QStringLiteral("「35.txt」")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("/opt/kyusei")), qPrintable(text));
+}
+
+QTEST_APPLESS_MAIN(TestReadingTexts)
+#include "tst_readingtexts.moc"
