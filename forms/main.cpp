@@ -1,11 +1,14 @@
+#include "Application.h"
+#include "Form1.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("九星占い"));
-    window.show();
-    return app.exec();
+    SetUpApplication(app);
+    Form1 form1;
+    form1.show();
+    form1.activateWindow();
+    return QApplication::exec();
 }

@@ -1,0 +1,331 @@
+#include "Form1.h"
+
+#include "Calendar.h"
+#include "Form2.h"
+#include "LineReader.h"
+#include "Module1.h"
+#include "NameValidator.h"
+#include "ReadingFiles.h"
+#include "ReadingNumbers.h"
+#include "ReadingTexts.h"
+#include "Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+namespace {
+
+constexpr int NameLength = 16;
+constexpr int InitialYearIndex = 1979 - FirstYear;
+const QColor Focused(0, 255, 255);
+const QColor Unfocused(255, 255, 255);
+
+QFont LabelFont(qreal pointSize)
+{
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPointSizeF(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+void SetBackground(QWidget& widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(role, colour);
+    widget.setPalette(palette);
+}
+
+// The selected position of a list, -1 when nothing is selected.
+int SelectedIndex(const QListWidget& list)
+{
+    const QListWidgetItem* current = list.currentItem();
+    return current && current->isSelected() ? list.currentRow() : -1;
+}
+
+QListWidget* MakeList(QWidget* parent, const QString& accessibleName, const QStringList& items)
+{
+    auto* list = new QListWidget(parent);
+    list->setAccessibleName(accessibleName);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setUniformItemSizes(true);
+    list->setAttribute(Qt::WA_InputMethodEnabled, false);
+    list->addItems(items);
+    return list;
+}
+
+QStringList Numbered(int first, int last, QChar unit)
+{
+    QStringList items;
+    for (int number = first; number <= last; ++number)
+        items.append(FullWidthNumber(number) + unit);
+    return items;
+}
+
+// Asks the user; true for OK. Closing the box counts as Cancel.
+bool Confirm(QWidget* parent, const QString& title, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, title, question,
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    return box.exec() == QMessageBox::Ok;
+}
+
+} // namespace
+
+Form1::Form1(const QString& textsFolder)
+    : textsFolder(textsFolder.isEmpty() ? QCoreApplication::applicationDirPath() : textsFolder)
+{
+    setWindowTitle(QStringLiteral("九星占い"));
+    // A fixed dialog frame with a close button only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+
+    // Created in tab order.
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAccessibleName(QStringLiteral("名前"));
+    Text1->setValidator(new NameValidator(NameLength, Text1));
+    Text1->setGeometry(TwipsRect(1200, 1785, 2415, 270));
+
+    List1[0] = MakeList(this, QStringLiteral("生まれ年"),
+                        Numbered(FirstYear, FirstYear + YearCount - 1, u'年'));
+    List1[0]->setGeometry(TwipsRect(360, 2640, 1050, 2220));
+    List1[1] = MakeList(this, QStringLiteral("生まれ月"), Numbered(1, 12, u'月'));
+    List1[1]->setGeometry(TwipsRect(1800, 2640, 600, 2220));
+    List1[2] = MakeList(this, QStringLiteral("生まれ日"), Numbered(1, 31, u'日'));
+    List1[2]->setGeometry(TwipsRect(2640, 2640, 800, 2220));
+
+    Option1[0] = new QRadioButton(QStringLiteral("男性"), this);
+    Option1[0]->setAccessibleName(QStringLiteral("性別 男性"));
+    Option1[0]->setGeometry(TwipsRect(3720, 2760, 735, 180));
+    Option1[0]->setChecked(true);
+    Option1[1] = new QRadioButton(QStringLiteral("女性"), this);
+    Option1[1]->setAccessibleName(QStringLiteral("性別 女性"));
+    Option1[1]->setGeometry(TwipsRect(3720, 3120, 735, 180));
+
+    Command1[0] = new QPushButton(QStringLiteral("判定開始"), this);
+    Command1[0]->setAccessibleName(QStringLiteral("判定開始"));
+    Command1[0]->setGeometry(TwipsRect(1080, 5160, 2655, 495));
+    Command1[0]->setEnabled(false);
+
+    const auto label = [this](const QString& text, const QRect& where) {
+        auto* made = new QLabel(text, this);
+        made->setFont(LabelFont(9));
+        made->setGeometry(where);
+        return made;
+    };
+    Label14 = label(QStringLiteral("★九星占い"), TwipsRect(1200, 240, 2175, 495));
+    Label14->setFont(LabelFont(20.25));
+    Label2 = label(QStringLiteral("●生年月日、性別と名前を選択したら「判定開始！」ボタンをクリックして下さい。"),
+                   TwipsRect(720, 1080, 3135, 375));
+    Label2->setFont(QApplication::font());
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label4 = label(QStringLiteral("名前"), TwipsRect(480, 1800, 495, 255));
+    Label3[0] = label(QStringLiteral("　年"), TwipsRect(600, 2280, 495, 255));
+    Label3[1] = label(QStringLiteral("　月"), TwipsRect(1800, 2280, 495, 255));
+    Label3[2] = label(QStringLiteral("　日"), TwipsRect(2760, 2280, 495, 255));
+    Label1 = label(QStringLiteral("　性別"), TwipsRect(3720, 2280, 615, 255));
+    Label4->setBuddy(Text1);
+
+    fitControlsToTheirContent();
+
+    // The client area, on the screen, in twips.
+    setGeometry(TwipsRect(6120, 4140, 4605, 5910));
+    setFixedSize(size());
+
+    connect(Text1, &QLineEdit::textChanged, this, &Form1::TEXT1_CHANGE);
+    Text1->installEventFilter(this);
+    for (int index = 0; index < int(List1.size()); ++index) {
+        connect(List1[index], &QListWidget::currentRowChanged, this,
+                [this, index] { list1_click(index); });
+        List1[index]->installEventFilter(this);
+    }
+    for (QRadioButton* option : Option1) {
+        option->setAutoFillBackground(true);
+        option->installEventFilter(this);
+    }
+    connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
+
+    Form_Load();
+}
+
+Form1::~Form1() = default;
+
+// Where the platform's widgets need more room than the layout gives them (a wider default
+// font, a scroll bar, wrapped lines), they grow into the free space around them so that no
+// text is cut; positions stay as laid out.
+void Form1::fitControlsToTheirContent()
+{
+    for (QListWidget* list : List1) {
+        const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                           list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) +
+                           2;
+        list->resize(std::max(list->width(), needed), list->height());
+    }
+    const auto growAroundCentre = [](QWidget* widget) {
+        const QRect given = widget->geometry();
+        const QSize hint = widget->sizeHint();
+        QRect grown(given.topLeft(), given.size().expandedTo(hint));
+        grown.moveTop(given.center().y() - grown.height() / 2);
+        widget->setGeometry(grown);
+    };
+    growAroundCentre(Text1);
+    for (QRadioButton* option : Option1)
+        growAroundCentre(option);
+    for (QLabel* label : {Label14, Label4, Label3[0], Label3[1], Label3[2], Label1})
+        growAroundCentre(label);
+    Label2->resize(Label2->width(), std::max(Label2->height(), Label2->heightForWidth(Label2->width())));
+}
+
+void Form1::Form_Load()
+{
+    List1[0]->setCurrentRow(InitialYearIndex);
+    List1[1]->setCurrentRow(0);
+    List1[2]->setCurrentRow(0);
+    Text1->setFocus();
+}
+
+void Form1::Form_Unload(bool& cancel)
+{
+    cancel = false;
+    result.reset();
+    QCoreApplication::quit();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    bool cancel = false;
+    Form_Unload(cancel);
+    event->setAccepted(!cancel);
+}
+
+void Form1::TEXT1_CHANGE()
+{
+    Command1[0]->setEnabled(true);
+    if (Text1->text().isEmpty())
+        Command1[0]->setEnabled(false);
+}
+
+void Form1::Text1_Gotfocus() { SetBackground(*Text1, QPalette::Base, Focused); }
+void Form1::Text1_Lostfocus() { SetBackground(*Text1, QPalette::Base, Unfocused); }
+void Form1::List1_Gotfocus(int index) { SetBackground(*List1[index], QPalette::Base, Focused); }
+void Form1::List1_Lostfocus(int index) { SetBackground(*List1[index], QPalette::Base, Unfocused); }
+void Form1::Option1_Gotfocus(int index) { SetBackground(*Option1[index], QPalette::Window, Focused); }
+
+void Form1::Option1_Lostfocus(int index)
+{
+    SetBackground(*Option1[index], QPalette::Window, QApplication::palette().color(QPalette::Button));
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool gained = event->type() == QEvent::FocusIn;
+    if (!gained && event->type() != QEvent::FocusOut)
+        return QWidget::eventFilter(watched, event);
+
+    if (watched == Text1)
+        gained ? Text1_Gotfocus() : Text1_Lostfocus();
+    for (int index = 0; index < int(List1.size()); ++index) {
+        if (watched == List1[index])
+            gained ? List1_Gotfocus(index) : List1_Lostfocus(index);
+    }
+    for (int index = 0; index < int(Option1.size()); ++index) {
+        if (watched == Option1[index])
+            gained ? Option1_Gotfocus(index) : Option1_Lostfocus(index);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The day list follows the selected month and year; it never changes a selection itself,
+// except that a removed selected day leaves the list with none.
+void Form1::list1_click(int /*index*/)
+{
+    const int month = SelectedIndex(*List1[1]);
+    if (month < 0 || month > 11)
+        return;
+    const int target = DaysInMonth(SelectedIndex(*List1[0]), month);
+
+    QListWidget& days = *List1[2];
+    const QSignalBlocker quiet(days);
+    const int selectedDay = SelectedIndex(days);
+    while (days.count() < target)
+        days.addItem(FullWidthNumber(days.count() + 1) + u'日');
+    while (days.count() > target)
+        delete days.takeItem(days.count() - 1);
+    if (selectedDay >= target) {
+        days.setCurrentItem(nullptr);
+        days.clearSelection();
+    }
+}
+
+void Form1::Command1_Click(int /*index*/)
+{
+    // A list left without a selection (a removed day, a selection undone by Ctrl+click)
+    // gives no date to read.
+    static const std::array<QString, 3> chooseOne = {QStringLiteral("生まれた年を選んでください。"),
+                                                     QStringLiteral("生まれた月を選んでください。"),
+                                                     QStringLiteral("生まれた日を選んでください。")};
+    std::array<int, 3> selected{};
+    for (int list = 0; list < 3; ++list) {
+        selected[list] = SelectedIndex(*List1[list]);
+        if (selected[list] < 0) {
+            QMessageBox::information(this, QStringLiteral("九星占い"), chooseOne[list]);
+            List1[list]->setFocus();
+            return;
+        }
+    }
+    const auto [yearIndex, monthIndex, dayIndex] = selected;
+
+    ReadingState& state = Module1::readingState;
+    state.texts = ProfileTexts(Text1->text(), Option1[0]->isChecked(), yearIndex, monthIndex,
+                               dayIndex);
+    const ReadingNumbers numbers = ComputeReadingNumbers(
+        std::int16_t(yearIndex), std::int16_t(monthIndex), std::int16_t(dayIndex));
+
+    const QString question = ConfirmationText(state.texts).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!Confirm(this, QStringLiteral("確認"), question)) {
+        Text1->setFocus();
+        return;
+    }
+
+    // All five files are read before anything is shown: a reading appears whole or not at all.
+    const ReadingFiles files = BuildReadingFiles(textsFolder, numbers);
+    QStringList lines;
+    if (const auto error = ReadAllLines(files, lines)) {
+        QMessageBox::warning(this, QStringLiteral("九星占い"), ReadErrorText(*error));
+        Text1->setFocus();
+        return;
+    }
+    state.files = files;
+    form2().ShowReading(ListHead(state.texts) + lines);
+    hide();
+}
+
+Form2& Form1::form2()
+{
+    if (!result)
+        result = std::make_unique<Form2>(*this);
+    return *result;
+}
+
+void Form1::ReturnToEntry()
+{
+    show();
+    activateWindow();
+    Text1->setFocus();
+}
+
+void Form1::ResetForNextPerson()
+{
+    Text1->setText(QString());
+    List1[0]->setCurrentRow(InitialYearIndex);
+    List1[1]->setCurrentRow(0);
+    List1[2]->setCurrentRow(0);
+}
