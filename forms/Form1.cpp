@@ -93,6 +93,7 @@ Form1::Form1(const QString& textsFolder)
     Text1->setValidator(new NameValidator(NameLength, Text1));
     Text1->setGeometry(TwipsRect(1200, 1785, 2415, 270));
 
+    // Object names after the controls, so that tests and accessibility tools can find them.
     List1[0] = MakeList(this, QStringLiteral("生まれ年"),
                         Numbered(FirstYear, FirstYear + YearCount - 1, u'年'));
     List1[0]->setGeometry(TwipsRect(360, 2640, 1050, 2220));
@@ -100,6 +101,8 @@ Form1::Form1(const QString& textsFolder)
     List1[1]->setGeometry(TwipsRect(1800, 2640, 600, 2220));
     List1[2] = MakeList(this, QStringLiteral("生まれ日"), Numbered(1, 31, u'日'));
     List1[2]->setGeometry(TwipsRect(2640, 2640, 800, 2220));
+    for (int index = 0; index < int(List1.size()); ++index)
+        List1[index]->setObjectName(QStringLiteral("List1_%1").arg(index));
 
     Option1[0] = new QRadioButton(QStringLiteral("男性"), this);
     Option1[0]->setAccessibleName(QStringLiteral("性別 男性"));
@@ -108,30 +111,34 @@ Form1::Form1(const QString& textsFolder)
     Option1[1] = new QRadioButton(QStringLiteral("女性"), this);
     Option1[1]->setAccessibleName(QStringLiteral("性別 女性"));
     Option1[1]->setGeometry(TwipsRect(3720, 3120, 735, 180));
+    for (int index = 0; index < int(Option1.size()); ++index)
+        Option1[index]->setObjectName(QStringLiteral("Option1_%1").arg(index));
 
     Command1[0] = new QPushButton(QStringLiteral("判定開始"), this);
+    Command1[0]->setObjectName(QStringLiteral("Command1_0"));
     Command1[0]->setAccessibleName(QStringLiteral("判定開始"));
     Command1[0]->setGeometry(TwipsRect(1080, 5160, 2655, 495));
     Command1[0]->setEnabled(false);
 
-    const auto label = [this](const QString& text, const QRect& where) {
+    const auto label = [this](const char* name, const QString& text, const QRect& where) {
         auto* made = new QLabel(text, this);
+        made->setObjectName(QLatin1StringView(name));
         made->setFont(LabelFont(9));
         made->setGeometry(where);
         return made;
     };
-    Label14 = label(QStringLiteral("★九星占い"), TwipsRect(1200, 240, 2175, 495));
+    Label14 = label("Label14", QStringLiteral("★九星占い"), TwipsRect(1200, 240, 2175, 495));
     Label14->setFont(LabelFont(20.25));
-    Label2 = label(QStringLiteral("●生年月日、性別と名前を選択したら「判定開始！」ボタンをクリックして下さい。"),
+    Label2 = label("Label2", QStringLiteral("●生年月日、性別と名前を選択したら「判定開始！」ボタンをクリックして下さい。"),
                    TwipsRect(720, 1080, 3135, 375));
     Label2->setFont(QApplication::font());
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label4 = label(QStringLiteral("名前"), TwipsRect(480, 1800, 495, 255));
-    Label3[0] = label(QStringLiteral("　年"), TwipsRect(600, 2280, 495, 255));
-    Label3[1] = label(QStringLiteral("　月"), TwipsRect(1800, 2280, 495, 255));
-    Label3[2] = label(QStringLiteral("　日"), TwipsRect(2760, 2280, 495, 255));
-    Label1 = label(QStringLiteral("　性別"), TwipsRect(3720, 2280, 615, 255));
+    Label4 = label("Label4", QStringLiteral("名前"), TwipsRect(480, 1800, 495, 255));
+    Label3[0] = label("Label3_0", QStringLiteral("　年"), TwipsRect(600, 2280, 495, 255));
+    Label3[1] = label("Label3_1", QStringLiteral("　月"), TwipsRect(1800, 2280, 495, 255));
+    Label3[2] = label("Label3_2", QStringLiteral("　日"), TwipsRect(2760, 2280, 495, 255));
+    Label1 = label("Label1", QStringLiteral("　性別"), TwipsRect(3720, 2280, 615, 255));
     Label4->setBuddy(Text1);
 
     fitControlsToTheirContent();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+// What a test saw of a modal message box it answered.
+struct SeenBox {
+    QString title;
+    QString text;
+    QStringList buttons;
+};
+
+// Answers the next modal message box for real: waits for it to open, notes what it shows and
+// clicks the given button (or closes it through its frame when button is NoButton).
+inline void AnswerNextBox(QMessageBox::StandardButton button, SeenBox* seen = nullptr)
+{
+    auto* poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++*tries > 500) // five seconds: the box never came; the test fails on its own
+                poll->deleteLater();
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        if (seen) {
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            for (QAbstractButton* shown : box->buttons())
+                seen->buttons.append(shown->text());
+        }
+        if (button == QMessageBox::NoButton)
+            box->close();
+        else
+            box->button(button)->click();
+    });
+    poll->start(10);
+}
