@@ -284,7 +284,7 @@ void Form1::Command1_Click(int /*index*/)
         selected[list] = SelectedIndex(*List1[list]);
         if (selected[list] < 0) {
             QMessageBox::information(this, QStringLiteral("九星占い"), chooseOne[list]);
-            List1[list]->setFocus();
+            focusAfterBox(List1[list]);
             return;
         }
     }
@@ -298,7 +298,7 @@ void Form1::Command1_Click(int /*index*/)
 
     const QString question = ConfirmationText(state.texts).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!Confirm(this, QStringLiteral("確認"), question)) {
-        Text1->setFocus();
+        focusAfterBox(Text1);
         return;
     }
 
@@ -307,7 +307,7 @@ void Form1::Command1_Click(int /*index*/)
     QStringList lines;
     if (const auto error = ReadAllLines(files, lines)) {
         QMessageBox::warning(this, QStringLiteral("九星占い"), ReadErrorText(*error));
-        Text1->setFocus();
+        focusAfterBox(Text1);
         return;
     }
     state.files = files;
@@ -322,11 +322,17 @@ Form2& Form1::form2()
     return *result;
 }
 
+// Not every window system gives the activation back to the window a message box came from.
+void Form1::focusAfterBox(QWidget* control)
+{
+    activateWindow();
+    control->setFocus();
+}
+
 void Form1::ReturnToEntry()
 {
     show();
-    activateWindow();
-    Text1->setFocus();
+    focusAfterBox(Text1);
 }
 
 void Form1::ResetForNextPerson()
