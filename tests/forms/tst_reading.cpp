@@ -1,0 +1,328 @@
+#include "Application.h"
+#include "Cp932.h"
+#include "Form1.h"
+#include "Form2.h"
+#include "ModalBoxes.h"
+#include "Module1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The five files of 1979-01-01, small enough to compare line by line.
+const QMap<QString, QStringList> Fixture = {
+    {"opening1.txt", {"ようこそ", ""}},
+    {"opening2.txt", {}},
+    {"14.txt", {"【本命星】四緑木星", "風のように"}},
+    {"26.txt", {"【月命星】六白金星"}},
+    {"35.txt", {"【生まれ日の干支】戊辰", "山と龍", "おわり"}},
+};
+
+const QStringList HeadOfTest = {"YOUE PROFILE", "", " お名前 ：テスト様", "  性別  ：男性",
+                                "生年月日：１９７９年１月１日生まれ"};
+
+QStringList FixtureLines()
+{
+    QStringList lines;
+    for (const char* name : {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"})
+        lines += Fixture[name];
+    return lines;
+}
+
+void WriteFile(const QString& path, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += *EncodeCp932(line) + "\r\n";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList items;
+    for (int row = 0; row < list->count(); ++row)
+        items.append(list->item(row)->text());
+    return items;
+}
+
+} // namespace
+
+class TestReading : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetUpApplication(*qApp); }
+    void init();
+    void cleanup();
+
+    void confirmationShowsTheProfile();
+    void cancelChangesNothing();
+    void okShowsTheReadingInPlaceOfTheEntry();
+    void resultWindowOpensWithoutAFocusedButton();
+    void backKeepsTheProfileAndTheList();
+    void closingTheResultWindowGoesBack();
+    void secondReadingGoesAboveTheFirst();
+    void startWithoutADayIsRefused();
+    void missingFileAbandonsTheReadingWhole_data();
+    void missingFileAbandonsTheReadingWhole();
+    void readingLongerThanSixteenBitsIsShownWhole();
+    void shippedTextsGiveAWholeReading();
+
+private:
+    QTemporaryDir folder;
+    std::unique_ptr<Form1> form;
+
+    void open(const QString& textsFolder);
+    void typeName(const QString& name);
+    // Presses the start button and answers the confirmation with button.
+    SeenBox start(QMessageBox::StandardButton button);
+    Form2* form2() const;
+    QListWidget* resultList() const { return form2() ? form2()->findChild<QListWidget*>("List1") : nullptr; }
+    QLineEdit* text1() const { return form->findChild<QLineEdit*>("Text1"); }
+    QListWidget* list1(int index) const
+    {
+        return form->findChild<QListWidget*>(QStringLiteral("List1_%1").arg(index));
+    }
+};
+
+void TestReading::init()
+{
+    for (auto file = Fixture.begin(); file != Fixture.end(); ++file)
+        WriteFile(folder.filePath(file.key()), file.value());
+    Module1::readingState = {};
+    open(folder.path());
+    typeName(QStringLiteral("テスト"));
+}
+
+void TestReading::cleanup()
+{
+    form.reset();
+}
+
+void TestReading::open(const QString& textsFolder)
+{
+    form = std::make_unique<Form1>(textsFolder);
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+void TestReading::typeName(const QString& name)
+{
+    text1()->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(name);
+    QApplication::sendEvent(text1(), &commit);
+}
+
+SeenBox TestReading::start(QMessageBox::StandardButton button)
+{
+    SeenBox seen;
+    AnswerNextBox(button, &seen);
+    form->findChild<QPushButton*>("Command1_0")->click();
+    return seen;
+}
+
+Form2* TestReading::form2() const
+{
+    return form->findChild<Form2*>(QString(), Qt::FindDirectChildrenOnly)
+               ?: [] {
+                      for (QWidget* widget : QApplication::topLevelWidgets())
+                          if (auto* found = qobject_cast<Form2*>(widget))
+                              return found;
+                      return static_cast<Form2*>(nullptr);
+                  }();
+}
+
+void TestReading::confirmationShowsTheProfile()
+{
+    const SeenBox box = start(QMessageBox::Cancel);
+    QCOMPARE(box.title, QStringLiteral("確認"));
+    QCOMPARE(box.text.split(u'\n'),
+             (QStringList{"   名前   ：テスト", "   性別   ：男性",
+                          "生年月日：１９７９年１月１日生まれ", "", "間違いはありませんか？"}));
+    QVERIFY2(box.buttons.contains("OK") && box.buttons.contains("キャンセル"),
+             qPrintable(box.buttons.join(", ")));
+}
+
+void TestReading::cancelChangesNothing()
+{
+    for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::NoButton}) {
+        start(answer);
+        QVERIFY(form->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), text1());
+        QCOMPARE(text1()->palette().color(QPalette::Base), QColor(0, 255, 255));
+        QCOMPARE(text1()->text(), QStringLiteral("テスト"));
+        QVERIFY(!form2());
+        QCOMPARE(Module1::readingState.files, ReadingFiles{});
+    }
+}
+
+void TestReading::okShowsTheReadingInPlaceOfTheEntry()
+{
+    start(QMessageBox::Ok);
+    QVERIFY(form2());
+    QVERIFY(form2()->isVisible());
+    QVERIFY(!form->isVisible());
+    QCOMPARE(form2()->windowTitle(), QStringLiteral("Form2"));
+    QCOMPARE(Items(resultList()), HeadOfTest + FixtureLines());
+
+    const QString base = folder.path() + u'/';
+    QCOMPARE(Module1::readingState.files,
+             (ReadingFiles{base + "opening1.txt", base + "opening2.txt", base + "14.txt",
+                           base + "26.txt", base + "35.txt"}));
+    QCOMPARE(Module1::readingState.texts.name, QStringLiteral("テスト"));
+}
+
+void TestReading::resultWindowOpensWithoutAFocusedButton()
+{
+    start(QMessageBox::Ok);
+    QVERIFY(QTest::qWaitForWindowActive(form2()));
+    auto* print = form2()->findChild<QPushButton*>("Command");
+    auto* back = form2()->findChild<QPushButton*>("Command2");
+    QVERIFY(!print->hasFocus() && !back->hasFocus());
+    QVERIFY(!print->isDefault() && !back->isDefault());
+
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QVERIFY2(form2()->isVisible(), "a key right after opening must do nothing");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), print);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), back);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), resultList());
+}
+
+void TestReading::backKeepsTheProfileAndTheList()
+{
+    auto* female = form->findChild<QRadioButton*>("Option1_1");
+    female->setChecked(true);
+    start(QMessageBox::Ok);
+    form2()->findChild<QPushButton*>("Command2")->click();
+    QVERIFY(form->isVisible());
+    QVERIFY(!form2()->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), text1());
+    QCOMPARE(text1()->palette().color(QPalette::Base), QColor(0, 255, 255));
+    QCOMPARE(text1()->text(), QStringLiteral("テスト"));
+    QVERIFY(female->isChecked());
+    QCOMPARE(list1(0)->currentRow(), 1979 - 1926);
+    QVERIFY(resultList()->count() > 5);
+}
+
+void TestReading::closingTheResultWindowGoesBack()
+{
+    start(QMessageBox::Ok);
+    const int lines = resultList()->count();
+    QVERIFY(form2()->close());
+    QVERIFY(form->isVisible());
+    QCOMPARE(resultList()->count(), lines);
+    start(QMessageBox::Ok);
+    QVERIFY(form2()->isVisible());
+}
+
+void TestReading::secondReadingGoesAboveTheFirst()
+{
+    start(QMessageBox::Ok);
+    form2()->findChild<QPushButton*>("Command2")->click();
+    typeName(QStringLiteral("二人目"));
+    start(QMessageBox::Ok);
+    QStringList second = HeadOfTest;
+    second[2] = QStringLiteral(" お名前 ：二人目様");
+    QCOMPARE(Items(resultList()), second + FixtureLines() + HeadOfTest + FixtureLines());
+}
+
+void TestReading::startWithoutADayIsRefused()
+{
+    const ProfileTexts before = Module1::readingState.texts;
+    list1(2)->setCurrentRow(30);
+    list1(1)->setCurrentRow(1); // February: day 31 is gone
+    SeenBox box;
+    AnswerNextBox(QMessageBox::Ok, &box);
+    form->findChild<QPushButton*>("Command1_0")->click();
+    QCOMPARE(box.title, QStringLiteral("九星占い"));
+    QCOMPARE(box.text, QStringLiteral("生まれた日を選んでください。"));
+    QTRY_COMPARE(QApplication::focusWidget(), list1(2));
+    QCOMPARE(Module1::readingState.texts, before);
+    QVERIFY(!form2());
+    QVERIFY(form->isVisible());
+}
+
+void TestReading::missingFileAbandonsTheReadingWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first file") << "opening1.txt";
+    QTest::newRow("a file after others were read") << "26.txt";
+    QTest::newRow("the last file") << "35.txt";
+}
+
+void TestReading::missingFileAbandonsTheReadingWhole()
+{
+    QFETCH(QString, name);
+    start(QMessageBox::Ok); // an earlier reading that must stay as it is
+    form2()->findChild<QPushButton*>("Command2")->click();
+    const QStringList shown = Items(resultList());
+    const ReadingFiles files = Module1::readingState.files;
+
+    QVERIFY(QFile::remove(folder.filePath(name)));
+    SeenBox error;
+    AnswerNextBox(QMessageBox::Ok); // the confirmation
+    AnswerNextBox(QMessageBox::Ok, &error);
+    form->findChild<QPushButton*>("Command1_0")->click();
+    QVERIFY2(error.text.contains(u'「' + name + u'」'), qPrintable(error.text));
+    QVERIFY2(error.text.contains(folder.path()), qPrintable(error.text));
+    QCOMPARE(Items(resultList()), shown);
+    QVERIFY(!form2()->isVisible());
+    QVERIFY(form->isVisible());
+    QCOMPARE(text1()->text(), QStringLiteral("テスト"));
+    QCOMPARE(Module1::readingState.files, files);
+
+    WriteFile(folder.filePath(name), Fixture[name]);
+    start(QMessageBox::Ok);
+    QVERIFY(form2()->isVisible());
+    QCOMPARE(resultList()->count(), 2 * shown.size());
+}
+
+void TestReading::readingLongerThanSixteenBitsIsShownWhole()
+{
+    QStringList many;
+    for (int line = 0; line < 40000; ++line)
+        many.append(QString::number(line));
+    WriteFile(folder.filePath("35.txt"), many);
+    start(QMessageBox::Ok);
+    const int expected = HeadOfTest.size() + 2 + 2 + 1 + 40000;
+    QCOMPARE(resultList()->count(), expected);
+    QCOMPARE(resultList()->item(expected - 1)->text(), QStringLiteral("39999"));
+}
+
+void TestReading::shippedTextsGiveAWholeReading()
+{
+    open(QStringLiteral(SHIPPED_TEXTS));
+    typeName(QStringLiteral("テスト"));
+    start(QMessageBox::Ok);
+    QVERIFY(form2() && form2()->isVisible());
+    const QStringList reading = Items(resultList());
+    QCOMPARE(reading.mid(0, 5), HeadOfTest);
+    // 1979-01-01: 四緑木星 for the reading, 六白金星 the month, 戊辰 the day, in this order.
+    const qsizetype natal = reading.indexOf(QStringLiteral("【本命星】四緑木星（しろくもくせい）"));
+    const qsizetype month = reading.indexOf(QStringLiteral("【月命星】六白金星（ろっぱくきんせい）"));
+    const qsizetype day = reading.indexOf(QStringLiteral("【生まれ日の干支】戊辰（つちのえたつ）"));
+    QVERIFY(natal > 5 && month > natal && day > month);
+    QVERIFY2(reading.size() >= 100 && reading.size() <= 140, qPrintable(QString::number(reading.size())));
+}
+
+QTEST_MAIN(TestReading)
+#include "tst_reading.moc"
