@@ -1,0 +1,387 @@
+#include "Cp932.h"
+#include "ReadingFiles.h"
+#include "TextCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+using Fault = TextFinding::Fault;
+
+// The sixty stem-branches in cycle order, written out rather than computed, so that the
+// checker's arithmetic is held against the traditional table.
+const QStringList SixtyDays = QStringLiteral("甲子 乙丑 丙寅 丁卯 戊辰 己巳 庚午 辛未 壬申 癸酉 "
+                                             "甲戌 乙亥 丙子 丁丑 戊寅 己卯 庚辰 辛巳 壬午 癸未 "
+                                             "甲申 乙酉 丙戌 丁亥 戊子 己丑 庚寅 辛卯 壬辰 癸巳 "
+                                             "甲午 乙未 丙申 丁酉 戊戌 己亥 庚子 辛丑 壬寅 癸卯 "
+                                             "甲辰 乙巳 丙午 丁未 戊申 己酉 庚戌 辛亥 壬子 癸丑 "
+                                             "甲寅 乙卯 丙辰 丁巳 戊午 己未 庚申 辛酉 壬戌 癸亥")
+                                  .split(u' ');
+const QStringList Stars =
+    QStringLiteral(
+        "一白水星 二黒土星 三碧木星 四緑木星 五黄土星 六白金星 七赤金星 八白土星 九紫火星")
+        .split(u' ');
+
+QByteArray Cp932(const QString& text)
+{
+    const auto bytes = EncodeCp932(text);
+    if (!bytes)
+        qFatal("not in code page 932: %s", qPrintable(text));
+    return *bytes;
+}
+
+// The heading a file should open with, from the tables above; empty for the openings.
+QString HeadingOf(const QString& fileName)
+{
+    for (int star = 1; star <= 9; ++star) {
+        if (fileName == NatalStarFileName(star))
+            return QStringLiteral("【本命星】%1（よみ）").arg(Stars[star - 1]);
+        if (fileName == MonthStarFileName(star))
+            return QStringLiteral("【月命星】%1（よみ）").arg(Stars[star - 1]);
+    }
+    for (int day = 1; day <= 60; ++day) {
+        if (fileName == DayFileName(day % 60))
+            return QStringLiteral("【生まれ日の干支】%1（よみ）").arg(SixtyDays[day - 1]);
+    }
+    return {};
+}
+
+QByteArray CleanText(const QString& fileName)
+{
+    const QString heading = HeadingOf(fileName);
+    return Cp932((heading.isEmpty() ? QString() : heading + QStringLiteral("\r\n")) +
+                 QStringLiteral("穏やかな人です。\r\n\r\n◆開運のヒント\r\n"));
+}
+
+// "line:fault" for each finding, so that a failing row shows what was found where.
+QStringList Spots(const QList<TextFinding>& findings)
+{
+    static const QMap<Fault, QString> names = {
+        {Fault::MissingFile, "MissingFile"},
+        {Fault::Unreadable, "Unreadable"},
+        {Fault::Empty, "Empty"},
+        {Fault::SavedAsUtf8, "SavedAsUtf8"},
+        {Fault::Bom, "Bom"},
+        {Fault::NotCp932, "NotCp932"},
+        {Fault::NoRoundTrip, "NoRoundTrip"},
+        {Fault::Tab, "Tab"},
+        {Fault::ControlCharacter, "ControlCharacter"},
+        {Fault::BareLf, "BareLf"},
+        {Fault::LoneCr, "LoneCr"},
+        {Fault::NoFinalLineEnd, "NoFinalLineEnd"},
+        {Fault::TrailingEmptyLine, "TrailingEmptyLine"},
+        {Fault::TooWide, "TooWide"},
+        {Fault::Heading, "Heading"},
+    };
+    QStringList spots;
+    for (const TextFinding& finding : findings)
+        spots.append(QStringLiteral("%1:%2").arg(finding.line).arg(names.value(finding.fault)));
+    return spots;
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void WriteCleanSet(const QString& folder)
+{
+    for (const QString& name : AllReadingFileNames())
+        Write(QDir(folder).filePath(name), CleanText(name));
+}
+
+} // namespace
+
+class TestTextCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void findsEachFault_data();
+    void findsEachFault();
+    void messagesSayWhatIsWrong_data();
+    void messagesSayWhatIsWrong();
+    void everyHeadingNamesItsOwnFile();
+    void cleanFolderPasses();
+    void folderFaultsNameTheFile();
+    void programExitStatus_data();
+    void programExitStatus();
+    void programChecksItsOwnFolderByDefault();
+};
+
+void TestTextCheck::findsEachFault_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("spots");
+
+    const QByteArray natal = Cp932(QStringLiteral("【本命星】一白水星（いっぱくすいせい）\r\n"));
+    const QByteArray body = Cp932(QStringLiteral("穏やかな人です。\r\n"));
+    const QString wide38 = QString(38, QChar(u'星'));
+
+    QTest::newRow("clean natal star file")
+        << "11.txt" << natal + body + Cp932("\r\n◆長所\r\n") << QStringList{};
+    QTest::newRow("opening needs no heading") << "opening1.txt" << body << QStringList{};
+    QTest::newRow("clean sixtieth day")
+        << "30.TXT" << Cp932("【生まれ日の干支】癸亥（みずのとい）\r\n") + body << QStringList{};
+    QTest::newRow("empty lines inside are fine")
+        << "opening2.txt" << body + "\r\n\r\n" + body << QStringList{};
+    QTest::newRow("38 full-width characters fill 76 columns")
+        << "opening1.txt" << Cp932(wide38 + "\r\n") << QStringList{};
+    QTest::newRow("one more column is too wide")
+        << "opening1.txt" << body + Cp932(wide38 + "a\r\n") << QStringList{"2:TooWide"};
+    QTest::newRow("half-width katakana take one column")
+        << "opening1.txt" << Cp932(QString(76, QChar(0xFF71)) + "\r\n") << QStringList{};
+    QTest::newRow("77 half-width katakana are too wide")
+        << "opening1.txt" << Cp932(QString(77, QChar(0xFF71)) + "\r\n") << QStringList{"1:TooWide"};
+
+    QTest::newRow("empty file") << "opening1.txt" << QByteArray() << QStringList{"0:Empty"};
+    QTest::newRow("UTF-8 byte order mark") << "11.txt"
+                                           << "\xEF\xBB\xBF" + natal + body << QStringList{"1:Bom"};
+    QTest::newRow("saved as UTF-8: one finding, not one a line")
+        << "11.txt"
+        << QStringLiteral("【本命星】一白水星（いっぱくすいせい）\r\n%1\r\n")
+               .arg(QString(30, u'星'))
+               .toUtf8()
+        << QStringList{"0:SavedAsUtf8"};
+    QTest::newRow("undefined lead byte") << "opening1.txt" << body + body + "ab\x85\x40\r\n"
+                                         << QStringList{"3:NotCp932"};
+    QTest::newRow("lead byte cut off by the line end")
+        << "opening1.txt" << body + "ab\x82\r\n" + body << QStringList{"2:NotCp932"};
+    QTest::newRow("IBM extension written by its NEC-selected code")
+        << "opening1.txt" << body + "\xED\x40\r\n"
+        << QStringList{"2:NoRoundTrip"};
+    QTest::newRow("because sign written by its IBM code") << "opening1.txt" << body + "\xFA\x5B\r\n"
+                                                          << QStringList{"2:NoRoundTrip"};
+    QTest::newRow("bad byte and odd code on one line are both found")
+        << "opening1.txt" << body + "\xFA\x5B\x85\x40\r\n"
+        << QStringList{"2:NotCp932", "2:NoRoundTrip"};
+    QTest::newRow("tab") << "opening1.txt" << body + "a\tb\r\n" << QStringList{"2:Tab"};
+    QTest::newRow("NUL") << "opening1.txt" << body + QByteArray("a\0b\r\n", 5)
+                         << QStringList{"2:ControlCharacter"};
+    QTest::newRow("one bare LF") << "11.txt" << natal + body + "a\n" + body
+                                 << QStringList{"3:BareLf"};
+    QTest::newRow("LF throughout is one finding")
+        << "opening1.txt" << QByteArray("a\nb\nc\n") << QStringList{"0:BareLf"};
+    QTest::newRow("lone CR inside a line") << "opening1.txt" << body + "a\rb\r\n"
+                                           << QStringList{"2:LoneCr"};
+    QTest::newRow("CR before CR LF") << "opening1.txt" << body + "a\r\r\n"
+                                     << QStringList{"2:LoneCr"};
+    QTest::newRow("no line end after the last line")
+        << "11.txt" << natal + body + "end" << QStringList{"3:NoFinalLineEnd"};
+    QTest::newRow("empty line at the very end") << "11.txt" << natal + body + "\r\n"
+                                                << QStringList{"3:TrailingEmptyLine"};
+    QTest::newRow("run of blank lines at the end is one finding")
+        << "opening1.txt" << body + "\r\n" + Cp932(QStringLiteral("　\r\n")) + "\r\n"
+        << QStringList{"2:TrailingEmptyLine"};
+    QTest::newRow("several faults on one line")
+        << "opening1.txt" << body + Cp932(wide38 + "\t\r\n") << QStringList{"2:Tab", "2:TooWide"};
+
+    QTest::newRow("heading missing") << "12.txt" << body << QStringList{"1:Heading"};
+    QTest::newRow("month label in a natal star file")
+        << "12.txt" << Cp932(QStringLiteral("【月命星】二黒土星（じこくどせい）\r\n")) + body
+        << QStringList{"1:Heading"};
+    QTest::newRow("wrong star") << "13.txt"
+                                << Cp932(QStringLiteral("【本命星】二黒土星（じこくどせい）\r\n")) +
+                                       body
+                                << QStringList{"1:Heading"};
+    QTest::newRow("wrong stem-branch")
+        << "311.txt" << Cp932(QStringLiteral("【生まれ日の干支】甲子（きのえね）\r\n")) + body
+        << QStringList{"1:Heading"};
+    QTest::newRow("reading in half-width parentheses")
+        << "21.txt" << Cp932(QStringLiteral("【月命星】一白水星(いっぱくすいせい)\r\n")) + body
+        << QStringList{"1:Heading", "1:Heading"};
+    QTest::newRow("reading not closed")
+        << "21.txt" << Cp932(QStringLiteral("【月命星】一白水星（いっぱく\r\n")) + body
+        << QStringList{"1:Heading"};
+    QTest::newRow("reading in kanji")
+        << "21.txt" << Cp932(QStringLiteral("【月命星】一白水星（一白）\r\n")) + body
+        << QStringList{"1:Heading"};
+    QTest::newRow("empty reading")
+        << "21.txt" << Cp932(QStringLiteral("【月命星】一白水星（）\r\n")) + body
+        << QStringList{"1:Heading"};
+    QTest::newRow("text after the reading")
+        << "21.txt"
+        << Cp932(QStringLiteral("【月命星】一白水星（いっぱくすいせい）です\r\n")) + body
+        << QStringList{"1:Heading"};
+}
+
+void TestTextCheck::findsEachFault()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, spots);
+    const QList<TextFinding> findings = CheckReadingText(fileName, bytes);
+    QCOMPARE(Spots(findings), spots);
+    for (const TextFinding& finding : findings)
+        QCOMPARE(finding.file, fileName);
+}
+
+void TestTextCheck::messagesSayWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("width is given") << "opening1.txt" << Cp932(QString(39, QChar(u'星')) + "\r\n")
+                                    << "opening1.txt:1: 行の幅が 78 桁あります（76 桁まで）";
+    QTest::newRow("bad byte and its column")
+        << "opening1.txt" << QByteArray("ab\x85\x40\r\n")
+        << "opening1.txt:1: コードページ 932 で読めないバイトがあります: 0x85（3 桁目）";
+    QTest::newRow("code page writes it differently")
+        << "opening1.txt" << QByteArray("a\xFA\x5B\r\n")
+        << "opening1.txt:1: 文字「∵」が FA 5B で書かれています（2 桁目）。コードページ 932 "
+           "の正しい書き方は 81 E6 です";
+    QTest::newRow("tab columns")
+        << "opening1.txt" << QByteArray("\ta\tb\tc\td\r\n")
+        << "opening1.txt:1: タブ文字があります（1, 3, 5 桁目ほか 1 か所）。空白にしてください";
+    QTest::newRow("expected star")
+        << "13.txt" << Cp932(QStringLiteral("【本命星】二黒土星（じこくどせい）\r\n"))
+        << "13.txt:1: 見出しの星が違います。「三碧木星」のはずが「二黒土星」になっています";
+    QTest::newRow("expected stem-branch")
+        << "30.TXT" << Cp932(QStringLiteral("【生まれ日の干支】甲子（きのえね）\r\n"))
+        << "30.TXT:1: 見出しの干支が違います。「癸亥」のはずが「甲子」になっています";
+    QTest::newRow("expected label")
+        << "25.txt" << Cp932(QStringLiteral("【本命星】五黄土星（ごおうどせい）\r\n"))
+        << "25.txt:1: 見出しは「【月命星】」で始めてください（「【本命星】」になっています）";
+    QTest::newRow("missing heading shows the form")
+        << "310.txt" << Cp932(QStringLiteral("癸酉の日\r\n"))
+        << "310.txt:1: 1 行目に見出し「【生まれ日の干支】癸酉（読みがな）」がありません";
+    QTest::newRow("trailing blank lines counted")
+        << "opening1.txt" << QByteArray("a\r\n\r\n\r\n")
+        << "opening1.txt:2: ファイルの終わりに空行が 2 行あります";
+}
+
+void TestTextCheck::messagesSayWhatIsWrong()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, line);
+    const QList<TextFinding> findings = CheckReadingText(fileName, bytes);
+    QCOMPARE(findings.size(), 1);
+    QCOMPARE(FormatFinding(findings.first()), line);
+}
+
+void TestTextCheck::everyHeadingNamesItsOwnFile()
+{
+    // Each file's heading passes there and fails in the file next to it.
+    const auto names = AllReadingFileNames();
+    for (qsizetype i = 2; i < qsizetype(names.size()); ++i) {
+        const QString& name = names[i];
+        QVERIFY2(CheckReadingText(name, CleanText(name)).isEmpty(), qPrintable(name));
+        const QString& neighbour = names[i + 1 < qsizetype(names.size()) ? i + 1 : 2];
+        QCOMPARE(Spots(CheckReadingText(neighbour, CleanText(name))), QStringList{"1:Heading"});
+    }
+}
+
+void TestTextCheck::cleanFolderPasses()
+{
+    QTemporaryDir folder;
+    WriteCleanSet(folder.path());
+    const QList<TextFinding> findings = CheckReadingFolder(folder.path());
+    QCOMPARE(findings.size(), 0);
+}
+
+void TestTextCheck::folderFaultsNameTheFile()
+{
+    QTemporaryDir folder;
+    WriteCleanSet(folder.path());
+    QDir dir(folder.path());
+    QVERIFY(dir.rename("30.TXT", "30.txt"));
+    QVERIFY(QFile::remove(dir.filePath("opening2.txt")));
+    QVERIFY(QFile::remove(dir.filePath("19.txt")));
+    QVERIFY(dir.mkdir("19.txt"));
+    Write(dir.filePath("27.txt"), CleanText("27.txt") + "\t\r\n");
+
+    QStringList lines;
+    for (const TextFinding& finding : CheckReadingFolder(folder.path()))
+        lines.append(FormatFinding(finding));
+    QCOMPARE(lines, (QStringList{
+                        "opening2.txt: ファイルがありません",
+                        "19.txt: ファイルではありません",
+                        "27.txt:5: タブ文字があります（1 桁目）。空白にしてください",
+                        "30.TXT: "
+                        "ファイルがありません（「30.txt」はあります。名前は大文字・小文字まで「30."
+                        "TXT」にしてください）",
+                    }));
+}
+
+void TestTextCheck::programExitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("clean folder") << QStringList{"clean"} << 0
+                                  << "clean の 80 ファイルに問題はありません";
+    QTest::newRow("broken folder")
+        << QStringList{"broken"} << 1
+        << "11.txt:1: 1 行目に見出し「【本命星】一白水星（読みがな）」がありません";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "使い方: kyusei-textcheck [フォルダー]";
+    QTest::newRow("two folders") << QStringList{"clean", "broken"} << 2 << "";
+    QTest::newRow("no such folder") << QStringList{"nowhere"} << 2 << "";
+    QTest::newRow("unknown option") << QStringList{"-x"} << 2 << "";
+}
+
+void TestTextCheck::programExitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, firstLine);
+
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    QVERIFY(dir.mkdir("clean") && dir.mkdir("broken"));
+    WriteCleanSet(dir.filePath("clean"));
+    WriteCleanSet(dir.filePath("broken"));
+    Write(dir.filePath("broken/11.txt"), "no heading\r\n");
+
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.start(TEXTCHECK_PROGRAM, arguments);
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const QStringList out =
+        QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    if (firstLine.isEmpty()) {
+        QCOMPARE(out, QStringList{});
+        QVERIFY(!err.isEmpty());
+    } else {
+        QVERIFY(!out.isEmpty());
+        QCOMPARE(out.first(), firstLine);
+        QCOMPARE(err, QString());
+    }
+    if (status == 1)
+        QCOMPARE(out.last(), "broken の 80 ファイルのうち 1 ファイルに 1 件の問題があります");
+}
+
+void TestTextCheck::programChecksItsOwnFolderByDefault()
+{
+    QTemporaryDir folder;
+    WriteCleanSet(folder.path());
+    const QString copy = QDir(folder.path()).filePath("kyusei-textcheck");
+    QVERIFY(QFile::copy(TEXTCHECK_PROGRAM, copy));
+
+    QProcess program;
+    program.start(copy, {});
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 0);
+
+    QVERIFY(QFile::remove(QDir(folder.path()).filePath("opening1.txt")));
+    program.start(copy, {});
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).section(u'\n', 0, 0),
+             "opening1.txt: ファイルがありません");
+}
+
+QTEST_GUILESS_MAIN(TestTextCheck)
+#include "tst_textcheck.moc"

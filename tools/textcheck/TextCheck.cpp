@@ -1,0 +1,401 @@
+#include "TextCheck.h"
+
+#include "Cp932.h"
+#include "ReadingFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace
+{
+
+using Fault = TextFinding::Fault;
+
+struct Heading {
+    QString label;   // between 【 and 】
+    QString subject; // the star or the stem-branch the file is about
+    QString kind;    // what the subject is called in a message
+};
+
+QString StemBranch(int cycle)
+{
+    static const QString stems = QStringLiteral("甲乙丙丁戊己庚辛壬癸");
+    static const QString branches = QStringLiteral("子丑寅卯辰巳午未申酉戌亥");
+    const int index = (cycle + 59) % 60; // [0, 59]; the sixtieth day, cycle 0, is the last
+    return QString(stems[index % 10]) + branches[index % 12];
+}
+
+std::optional<Heading> ExpectedHeading(const QString& fileName)
+{
+    static const std::array<QString, 9> stars = {
+        QStringLiteral("一白水星"), QStringLiteral("二黒土星"), QStringLiteral("三碧木星"),
+        QStringLiteral("四緑木星"), QStringLiteral("五黄土星"), QStringLiteral("六白金星"),
+        QStringLiteral("七赤金星"), QStringLiteral("八白土星"), QStringLiteral("九紫火星")};
+    for (int star = 1; star <= 9; ++star) {
+        if (fileName == NatalStarFileName(star))
+            return Heading{QStringLiteral("本命星"), stars[star - 1], QStringLiteral("星")};
+        if (fileName == MonthStarFileName(star))
+            return Heading{QStringLiteral("月命星"), stars[star - 1], QStringLiteral("星")};
+    }
+    for (int cycle = 0; cycle < 60; ++cycle) {
+        if (fileName == DayFileName(cycle))
+            return Heading{QStringLiteral("生まれ日の干支"), StemBranch(cycle),
+                           QStringLiteral("干支")};
+    }
+    return std::nullopt;
+}
+
+bool IsKana(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x3041 && u <= 0x309F) || (u >= 0x30A0 && u <= 0x30FF);
+}
+
+bool IsBlank(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c != u' ' && c != QChar(0x3000))
+            return false;
+    }
+    return true;
+}
+
+QString Hex(QByteArrayView bytes)
+{
+    return bytes.toByteArray().toHex(' ').toUpper();
+}
+
+QString ByteName(char byte)
+{
+    return QStringLiteral("0x") + Hex(QByteArrayView(&byte, 1));
+}
+
+// "3 桁目", "3, 9 桁目", "3, 9, 12 桁目ほか 2 か所": enough to find them without flooding the line.
+QString Columns(const QList<qsizetype>& offsets)
+{
+    constexpr qsizetype shown = 3;
+    QStringList numbers;
+    for (qsizetype i = 0; i < offsets.size() && i < shown; ++i)
+        numbers.append(QString::number(offsets[i] + 1));
+    QString text = numbers.join(QStringLiteral(", ")) + QStringLiteral(" 桁目");
+    if (offsets.size() > shown)
+        text += QStringLiteral("ほか %1 か所").arg(offsets.size() - shown);
+    return text;
+}
+
+class Findings
+{
+public:
+    explicit Findings(const QString& file) : file(file) {}
+    void add(int line, Fault fault, const QString& message)
+    {
+        list.append({file, line, fault, message});
+    }
+    QList<TextFinding> sorted()
+    {
+        std::stable_sort(list.begin(), list.end(), [](const TextFinding& a, const TextFinding& b) {
+            return a.line < b.line;
+        });
+        return list;
+    }
+
+private:
+    QString file;
+    QList<TextFinding> list;
+};
+
+struct Line {
+    enum class End { CrLf, Lf, None };
+    QByteArrayView bytes; // without its line end
+    End end = End::None;
+};
+
+// Lines end at LF as the program reads them; CP932 trail bytes never take the values of CR or LF,
+// so the split can be made on the bytes.
+QList<Line> SplitLines(QByteArrayView body)
+{
+    QList<Line> lines;
+    qsizetype start = 0;
+    while (start < body.size()) {
+        const qsizetype lf = body.indexOf('\n', start);
+        if (lf < 0) {
+            lines.append({body.sliced(start), Line::End::None});
+            break;
+        }
+        const bool crlf = lf > start && body[lf - 1] == '\r';
+        const qsizetype end = crlf ? lf - 1 : lf;
+        lines.append({body.sliced(start, end - start), crlf ? Line::End::CrLf : Line::End::Lf});
+        start = lf + 1;
+    }
+    return lines;
+}
+
+void CheckBytes(const Line& line, int number, Findings& findings)
+{
+    QList<qsizetype> tabs;
+    QList<qsizetype> loneCrs;
+    for (qsizetype i = 0; i < line.bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line.bytes[i]);
+        if (byte == '\t')
+            tabs.append(i);
+        else if (byte == '\r')
+            loneCrs.append(i);
+        else if (byte < 0x20 || byte == 0x7f)
+            findings.add(number, Fault::ControlCharacter,
+                         QStringLiteral("制御文字 %1 があります（%2 桁目）")
+                             .arg(ByteName(char(byte)))
+                             .arg(i + 1));
+    }
+    if (!tabs.isEmpty())
+        findings.add(
+            number, Fault::Tab,
+            QStringLiteral("タブ文字があります（%1）。空白にしてください").arg(Columns(tabs)));
+    if (!loneCrs.isEmpty())
+        findings.add(number, Fault::LoneCr,
+                     QStringLiteral("CR だけの改行があります（%1）。CR LF にしてください")
+                         .arg(Columns(loneCrs)));
+}
+
+// Walks the characters back onto the bytes they came from, to name where a bad byte sits and
+// which character the code page would write differently.
+void CheckEncoding(QByteArrayView bytes, const QString& text, int number, Findings& findings)
+{
+    if (!text.contains(QChar::ReplacementCharacter) && EncodeCp932(text) == bytes.toByteArray())
+        return;
+
+    QList<qsizetype> badOffsets;
+    QStringList badBytes;
+    QStringList notRoundTripping;
+    qsizetype offset = 0;
+    for (const QChar c : text) {
+        if (offset >= bytes.size())
+            break;
+        if (c == QChar::ReplacementCharacter) {
+            badOffsets.append(offset);
+            if (badBytes.size() < 3)
+                badBytes.append(ByteName(bytes[offset]));
+            ++offset;
+            continue;
+        }
+        const auto written = EncodeCp932(QString(c));
+        if (written && bytes.sliced(offset).startsWith(*written)) {
+            offset += written->size();
+            continue;
+        }
+        const qsizetype size = DecodeCp932(bytes.sliced(offset, 1)) == QString(c) ? 1 : 2;
+        const QString source = Hex(bytes.sliced(offset, qMin(size, bytes.size() - offset)));
+        notRoundTripping.append(
+            written ? QStringLiteral("文字「%1」が %2 で書かれています（%3 桁目）。"
+                                     "コードページ 932 の正しい書き方は %4 です")
+                          .arg(QString(c), source, QString::number(offset + 1), Hex(*written))
+                    : QStringLiteral("文字「%1」（%2、%3 桁目）はコードページ 932 で書き戻せません")
+                          .arg(QString(c), source, QString::number(offset + 1)));
+        offset += size;
+    }
+    if (!badOffsets.isEmpty())
+        findings.add(number, Fault::NotCp932,
+                     QStringLiteral("コードページ 932 で読めないバイトがあります: %1（%2）")
+                         .arg(badBytes.join(QStringLiteral(", ")), Columns(badOffsets)));
+    for (const QString& message : notRoundTripping)
+        findings.add(number, Fault::NoRoundTrip, message);
+}
+
+void CheckHeading(const QString& line, const Heading& expected, Findings& findings)
+{
+    const auto fault = [&findings](const QString& message) {
+        findings.add(1, Fault::Heading, message);
+    };
+    const QString label = QStringLiteral("【%1】").arg(expected.label);
+    if (!line.startsWith(u'【')) {
+        fault(QStringLiteral("1 行目に見出し「%1%2（読みがな）」がありません")
+                  .arg(label, expected.subject));
+        return;
+    }
+    if (!line.startsWith(label)) {
+        const qsizetype close = line.indexOf(u'】');
+        fault(QStringLiteral("見出しは「%1」で始めてください（「%2」になっています）")
+                  .arg(label, close < 0 ? line : line.left(close + 1)));
+        return;
+    }
+    const QString rest = line.mid(label.size());
+    const qsizetype open = rest.indexOf(u'（');
+    const QString subject = open < 0 ? rest : rest.left(open);
+    if (subject != expected.subject)
+        fault(QStringLiteral("見出しの%1が違います。「%2」のはずが「%3」になっています")
+                  .arg(expected.kind, expected.subject, subject));
+    if (open < 0) {
+        fault(QStringLiteral("見出しに全角かっこ「（」「）」で囲んだ読みがながありません"));
+        return;
+    }
+    const qsizetype close = rest.indexOf(u'）', open);
+    if (close < 0) {
+        fault(QStringLiteral("見出しの読みがなを全角の「）」で閉じてください"));
+        return;
+    }
+    const QString reading = rest.mid(open + 1, close - open - 1);
+    if (reading.isEmpty())
+        fault(QStringLiteral("見出しの読みがなが空です"));
+    for (const QChar c : reading) {
+        if (!IsKana(c)) {
+            fault(QStringLiteral("見出しの読みがなに、かな以外の文字「%1」があります").arg(c));
+            break;
+        }
+    }
+    if (close + 1 < rest.size())
+        fault(QStringLiteral("見出しの「）」の後に余計な文字「%1」があります")
+                  .arg(rest.mid(close + 1)));
+}
+
+bool LooksLikeUtf8(QByteArrayView bytes)
+{
+    bool wide = false;
+    for (const char byte : bytes)
+        wide = wide || static_cast<unsigned char>(byte) >= 0x80;
+    if (!wide || !DecodeCp932(bytes).contains(QChar::ReplacementCharacter))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+} // namespace
+
+QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView bytes)
+{
+    Findings findings(fileName);
+    if (bytes.isEmpty()) {
+        findings.add(0, Fault::Empty, QStringLiteral("ファイルが空です"));
+        return findings.sorted();
+    }
+
+    QByteArrayView body = bytes;
+    static const std::array<std::pair<QByteArrayView, const char*>, 3> boms = {
+        std::pair{QByteArrayView("\xEF\xBB\xBF"), "UTF-8"},
+        std::pair{QByteArrayView("\xFF\xFE"), "UTF-16"},
+        std::pair{QByteArrayView("\xFE\xFF"), "UTF-16"}};
+    for (const auto& [bom, encoding] : boms) {
+        if (body.startsWith(bom)) {
+            findings.add(
+                1, Fault::Bom,
+                QStringLiteral("先頭に %1 の BOM（%2）があります。BOM なしで保存してください")
+                    .arg(QLatin1StringView(encoding), Hex(bom)));
+            body = body.sliced(bom.size());
+            break;
+        }
+    }
+
+    // Once the whole file is UTF-8, every line would be reported as unreadable, too wide and with
+    // a wrong heading; one finding says what to do instead.
+    const bool utf8 = LooksLikeUtf8(body);
+    if (utf8)
+        findings.add(
+            0, Fault::SavedAsUtf8,
+            QStringLiteral(
+                "UTF-8 で保存されています。コードページ 932（Shift_JIS）で保存し直してください"
+                "（文字の検査は保存し直してから行います）"));
+
+    if (body.isEmpty()) {
+        findings.add(0, Fault::Empty, QStringLiteral("ファイルが空です"));
+        return findings.sorted();
+    }
+
+    const QList<Line> lines = SplitLines(body);
+    const auto ending = [&lines](Line::End end) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [end](const Line& line) { return line.end == end; });
+    };
+    // A file saved on Linux would otherwise give one finding a line.
+    const bool allBareLf = ending(Line::End::CrLf) == 0 && ending(Line::End::Lf) > 1;
+    if (allBareLf)
+        findings.add(0, Fault::BareLf,
+                     QStringLiteral("改行がすべて LF だけです。CR LF にしてください"));
+
+    const std::optional<Heading> heading = ExpectedHeading(fileName);
+    int trailingBlank = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        const int number = static_cast<int>(i + 1);
+        CheckBytes(line, number, findings);
+        if (line.end == Line::End::Lf && !allBareLf)
+            findings.add(number, Fault::BareLf,
+                         QStringLiteral("改行が LF だけです。CR LF にしてください"));
+        if (line.end == Line::End::None)
+            findings.add(number, Fault::NoFinalLineEnd,
+                         QStringLiteral("最後の行に改行（CR LF）がありません"));
+
+        const QString text = DecodeCp932(line.bytes);
+        trailingBlank = IsBlank(text) ? trailingBlank + 1 : 0;
+        if (utf8)
+            continue;
+        CheckEncoding(line.bytes, text, number, findings);
+        if (line.bytes.size() > MaxLineWidth)
+            findings.add(number, Fault::TooWide,
+                         QStringLiteral("行の幅が %1 桁あります（%2 桁まで）")
+                             .arg(line.bytes.size())
+                             .arg(MaxLineWidth));
+        if (i == 0 && heading)
+            CheckHeading(text, *heading, findings);
+    }
+    if (trailingBlank > 0) {
+        const int first = static_cast<int>(lines.size()) - trailingBlank + 1;
+        findings.add(
+            first, Fault::TrailingEmptyLine,
+            trailingBlank == 1
+                ? QStringLiteral("ファイルの終わりに空行があります")
+                : QStringLiteral("ファイルの終わりに空行が %1 行あります").arg(trailingBlank));
+    }
+    return findings.sorted();
+}
+
+QList<TextFinding> CheckReadingFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList present = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QList<TextFinding> findings;
+    for (const QString& name : AllReadingFileNames()) {
+        const QFileInfo info(dir.filePath(name));
+        if (!info.exists()) {
+            const auto similar =
+                std::find_if(present.begin(), present.end(), [&name](const QString& entry) {
+                    return entry.compare(name, Qt::CaseInsensitive) == 0;
+                });
+            findings.append(
+                {name, 0, Fault::MissingFile,
+                 similar == present.end()
+                     ? QStringLiteral("ファイルがありません")
+                     : QStringLiteral(
+                           "ファイルがありません（「%1」はあります。名前は大文字・小文字まで「%"
+                           "2」にしてください）")
+                           .arg(*similar, name)});
+            continue;
+        }
+        if (!info.isFile()) {
+            findings.append({name, 0, Fault::Unreadable, QStringLiteral("ファイルではありません")});
+            continue;
+        }
+        QFile file(info.filePath());
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            findings.append({name, 0, Fault::Unreadable,
+                             QStringLiteral("読めません（%1）").arg(file.errorString())});
+            continue;
+        }
+        findings.append(CheckReadingText(name, bytes));
+    }
+    return findings;
+}
+
+QString FormatFinding(const TextFinding& finding)
+{
+    return finding.line > 0 ? QStringLiteral("%1:%2: %3")
+                                  .arg(finding.file, QString::number(finding.line), finding.message)
+                            : QStringLiteral("%1: %2").arg(finding.file, finding.message);
+}

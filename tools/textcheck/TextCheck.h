@@ -1,0 +1,20 @@
+#pragma once
+
+#include "TextFinding.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+// Columns of a printed line: a character of one byte in code page 932 takes one, of two bytes two.
+constexpr int MaxLineWidth = 76;
+
+// Every fault of one reading file, line by line. The name decides which heading the first line
+// must carry; files outside the set (the openings among them) need none.
+QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView bytes);
+
+// Every fault of the complete set of reading files in folder, file by file in reading order.
+QList<TextFinding> CheckReadingFolder(const QString& folder);
+
+// "file:line: message", or "file: message" for the file as a whole.
+QString FormatFinding(const TextFinding& finding);
