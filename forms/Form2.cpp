@@ -1,11 +1,24 @@
 #include "Form2.h"
 
 #include "Form1.h"
+#include "LineReader.h"
+#include "LinePrinter.h"
+#include "Module1.h"
+#include "ReadingTexts.h"
 #include "Twips.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+
+constexpr int LinesPerPage = 61;
+const QString EndOfDocument(QChar(0));
+
+} // namespace
 
 Form2::Form2(Form1& entry) : entry(entry)
 {
@@ -39,8 +52,11 @@ Form2::Form2(Form1& entry) : entry(entry)
     setGeometry(TwipsRect(45, 300, 8310, 6945));
     setFixedSize(size());
 
+    connect(Command, &QPushButton::clicked, this, &Form2::Command_Click);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
 }
+
+Form2::~Form2() = default;
 
 void Form2::ShowReading(const QStringList& reading)
 {
@@ -52,6 +68,66 @@ void Form2::ShowReading(const QStringList& reading)
     // Neither button holds the focus, so an Enter or Space meant for the entry window
     // does nothing here.
     List1->setFocus();
+}
+
+void Form2::PrintOut(const QString& prntxt)
+{
+    if (!printer)
+        printer = std::make_unique<LinePrinter>(LinesPerPage, QStringLiteral("九星占い"));
+    if (prntxt == EndOfDocument) {
+        if (const auto failure = printer->finish(); failure && !printFailure)
+            printFailure = failure;
+        printer.reset();
+        lineCounter = 0;
+        return;
+    }
+    if (const auto failure = printer->printLine(prntxt); failure && !printFailure)
+        printFailure = failure;
+    ++lineCounter;
+    if (lineCounter > LinesPerPage - 1) {
+        printer->newPage();
+        lineCounter = 0;
+    }
+}
+
+// Prints the reading named in ReadingState, the one on screen. The entry window is cleared
+// for the next person only once the printer has taken the whole reading; otherwise the user
+// is told why, and everything stays as it was to print again.
+void Form2::Command_Click()
+{
+    const ReadingState& state = Module1::readingState;
+    // The five files are read before the first line goes out, so a file gone since the
+    // reading was shown costs no half printout.
+    QStringList lines;
+    if (const auto error = ReadAllLines(state.files, lines)) {
+        QMessageBox::warning(this, QStringLiteral("九星占い"), ReadErrorText(*error));
+        return;
+    }
+
+    // The events let through below must not start a second run or leave in the middle.
+    Command->setEnabled(false);
+    Command2->setEnabled(false);
+    lineCounter = 0;
+    printFailure.reset();
+    for (const QString& line : PrintHead(state.texts) + lines) {
+        // Text from a file is printed, never obeyed: a line of a single character 0 prints as
+        // an empty line instead of ending the document.
+        lineBuffer = line == EndOfDocument ? QString() : line;
+        PrintOut(lineBuffer);
+    }
+    QCoreApplication::processEvents();
+    PrintOut(EndOfDocument);
+    Command->setEnabled(true);
+    Command2->setEnabled(true);
+
+    if (printFailure) {
+        QMessageBox::warning(this, QStringLiteral("九星占い"), *printFailure);
+        return;
+    }
+    QMessageBox::information(this, QStringLiteral("九星占い"), QStringLiteral("印刷が終了しました"));
+    entry.ResetForNextPerson();
+    hide();
+    entry.ReturnToEntry();
 }
 
 void Form2::Command2_Click()

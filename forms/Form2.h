@@ -4,8 +4,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 class Form1;
+class LinePrinter;
 class QListWidget;
 class QPushButton;
 
@@ -15,18 +18,29 @@ class Form2 : public QWidget {
     Q_OBJECT
 public:
     explicit Form2(Form1& entry);
+    ~Form2() override;
 
     // Puts a reading (head and lines) above the earlier ones and shows the window.
     void ShowReading(const QStringList& reading);
+
+    // Prints prntxt as the next line of the printout, 61 lines a page. A string made of the
+    // single character 0 ends the document instead.
+    void PrintOut(const QString& prntxt);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Command_Click();
     void Command2_Click();
 
     Form1& entry;
     QListWidget* List1;
     QPushButton* Command;
     QPushButton* Command2;
+
+    std::int16_t lineCounter = 0; // lines on the current printed page
+    QString lineBuffer;           // the line being printed
+    std::unique_ptr<LinePrinter> printer;
+    std::optional<QString> printFailure;
 };
