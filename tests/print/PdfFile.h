@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+// What poppler's own tools read from a PDF: the check of a printout that does not trust the
+// code that made it. Sizes and boxes are in points, from the page's top left corner.
+class PdfFile {
+public:
+    explicit PdfFile(const QString& path) : filePath(path) {}
+
+    // 0 when the file is no PDF.
+    int pageCount() const;
+    QSizeF pageSize(int page) const;
+    // The text lines of one page, in reading order, as pdftotext gives them.
+    QStringList pageLines(int page) const;
+    // The box of each text line of one page.
+    QList<QRectF> lineBoxes(int page) const;
+    // Whether every font the file uses is embedded in it (and it uses any).
+    bool fontsEmbedded() const;
+
+    QString path() const { return filePath; }
+
+private:
+    QString run(const QString& program, const QStringList& arguments) const;
+
+    QString filePath;
+};

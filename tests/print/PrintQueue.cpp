@@ -1,0 +1,88 @@
+#include "PrintQueue.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QUrl>
+#include <cups/cups.h>
+#include <algorithm>
+
+namespace {
+
+template <typename Use>
+void WithJobs(const QString& queue, Use use)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < count; ++i)
+        use(jobs[i]);
+    cupsFreeJobs(count, jobs);
+}
+
+} // namespace
+
+int PrintQueue::lastJob() const
+{
+    int last = 0;
+    WithJobs(queueName, [&last](const cups_job_t& job) { last = std::max(last, job.id); });
+    return last;
+}
+
+QList<int> PrintQueue::jobsAfter(int after) const
+{
+    QList<int> jobs;
+    WithJobs(queueName, [&](const cups_job_t& job) {
+        if (job.id > after)
+            jobs.append(job.id);
+    });
+    std::sort(jobs.begin(), jobs.end());
+    return jobs;
+}
+
+std::optional<int> PrintQueue::jobState(int id) const
+{
+    std::optional<int> state;
+    WithJobs(queueName, [&](const cups_job_t& job) {
+        if (job.id == id)
+            state = job.state;
+    });
+    return state;
+}
+
+std::optional<int> PrintQueue::waitUntilDone(int job) const
+{
+    // Only a hung scheduler takes this long; a document of a few pages takes well under a second.
+    QDeadlineTimer deadline(60000);
+    for (;;) {
+        const std::optional<int> state = jobState(job);
+        if (!state || *state >= IPP_JSTATE_CANCELED || deadline.hasExpired())
+            return state;
+        QThread::msleep(20);
+    }
+}
+
+QString PrintQueue::outputFile() const
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueName.toUtf8().constData(), nullptr);
+    if (!dest)
+        return QString();
+    const QUrl device(QString::fromUtf8(cupsGetOption("device-uri", dest->num_options, dest->options)));
+    cupsFreeDests(1, dest);
+    return device.isLocalFile() ? device.toLocalFile() : QString();
+}
+
+bool PrintQueue::stop() const { return administer(IPP_OP_PAUSE_PRINTER); }
+bool PrintQueue::resume() const { return administer(IPP_OP_RESUME_PRINTER); }
+bool PrintQueue::reject() const { return administer(IPP_OP_CUPS_REJECT_JOBS); }
+bool PrintQueue::accept() const { return administer(IPP_OP_CUPS_ACCEPT_JOBS); }
+
+bool PrintQueue::administer(int operation) const
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     queueName.toUtf8().constData());
+    ipp_t* request = ippNewRequest(ipp_op_t(operation));
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A queue of the tests' private scheduler, asked and changed through libcups as any client
+// would, independently of the printing code under test.
+class PrintQueue {
+public:
+    explicit PrintQueue(const QString& name) : queueName(name) {}
+
+    QString name() const { return queueName; }
+    // The highest job number the queue has had; jobs printed later have higher ones.
+    int lastJob() const;
+    // The jobs after the given job number, completed or not.
+    QList<int> jobsAfter(int job) const;
+    // The IPP job state (ipp_jstate_t), or nothing for a job the queue does not know.
+    std::optional<int> jobState(int job) const;
+    // Waits, within a generous limit, until the job has completed, been cancelled or aborted,
+    // and returns its last state.
+    std::optional<int> waitUntilDone(int job) const;
+    // The file the queue's file device writes, from its device URI.
+    QString outputFile() const;
+
+    // Each returns whether the scheduler did it.
+    bool stop() const;
+    bool resume() const;
+    bool reject() const;
+    bool accept() const;
+
+private:
+    bool administer(int operation) const;
+
+    QString queueName;
+};

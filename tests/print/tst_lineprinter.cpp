@@ -1,0 +1,364 @@
+#include "LinePrinter.h"
+#include "PdfFile.h"
+#include "PrintQueue.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTest>
+#include <cups/ipp.h>
+
+namespace {
+
+// The page rule of the program's printouts.
+constexpr int LinesPerPage = 61;
+
+const QString LongLine = QStringLiteral("長い行は余白で切れ、次の行には折り返されない。").repeated(12);
+
+QStringList NumberedLines(int count, const QString& text = QStringLiteral("九星占い テスト"))
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines.append(QStringLiteral("%1 行目 %2").arg(i).arg(text));
+    return lines;
+}
+
+// pdftotext gives no text for blank glyphs but guesses spaces from the gaps between words, so
+// lines are compared with any run of blanks, full-width ones too, as one space.
+QStringList Visible(const QStringList& lines)
+{
+    QStringList visible;
+    for (const QString& line : lines)
+        visible.append(line.simplified());
+    return visible;
+}
+
+// Makes another queue the default for this process, as a user's PRINTER setting does.
+class DefaultQueue {
+public:
+    explicit DefaultQueue(const QString& name)
+    {
+        if (!name.isEmpty())
+            qputenv("PRINTER", name.toUtf8());
+    }
+    ~DefaultQueue() { qunsetenv("PRINTER"); }
+    DefaultQueue(const DefaultQueue&) = delete;
+    DefaultQueue& operator=(const DefaultQueue&) = delete;
+};
+
+// What the program does with a reading: a new page is asked after every full page.
+std::optional<QString> PrintAsTheProgramDoes(LinePrinter& printer, const QStringList& lines)
+{
+    int onPage = 0;
+    for (const QString& line : lines) {
+        if (auto error = printer.printLine(line))
+            return error;
+        if (++onPage == LinesPerPage) {
+            printer.newPage();
+            onPage = 0;
+        }
+    }
+    return printer.finish();
+}
+
+} // namespace
+
+class TestLinePrinter : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void pagesHold61Lines_data();
+    void pagesHold61Lines();
+    void printsTheLinesAsGiven();
+    void linesStayInsideThePrintableArea_data();
+    void linesStayInsideThePrintableArea();
+    void cutsLongLinesAtTheMargin();
+    void aFullPageGoesOnToTheNext();
+    void breakRequestsAddNoEmptyPages();
+    void nothingPrintedSendsNothing();
+    void anAbandonedDocumentSendsNothing();
+    void failuresAreReported_data();
+    void failuresAreReported();
+
+private:
+    // Prints on the default queue, which is queue, as the program does; pdf is what it printed.
+    void printToPdf(const PrintQueue& queue, const QStringList& lines, QString& pdf);
+    // The one job printed on queue after job number before, once it is done.
+    void finishedPdf(const PrintQueue& queue, int before, QString& pdf);
+};
+
+void TestLinePrinter::initTestCase()
+{
+    // These tests are meant for the private scheduler only, never for a machine's printers.
+    QVERIFY2(qEnvironmentVariableIsSet("CUPS_SERVER") && qEnvironmentVariableIsSet("CUPS_SERVERROOT"),
+             "run through ctest, which starts the private scheduler");
+    QVERIFY(!qEnvironmentVariableIsSet("PRINTER") && !qEnvironmentVariableIsSet("LPDEST"));
+    QCOMPARE(QPrinterInfo::defaultPrinterName(), QStringLiteral("a4"));
+}
+
+void TestLinePrinter::init()
+{
+    // A test that stopped the spare queue halfway leaves it as the next one expects.
+    const PrintQueue spare(QStringLiteral("spare"));
+    QVERIFY(spare.resume());
+    QVERIFY(spare.accept());
+}
+
+void TestLinePrinter::finishedPdf(const PrintQueue& queue, int before, QString& pdf)
+{
+    // One printout is one job.
+    const QList<int> jobs = queue.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(queue.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
+    pdf = queue.outputFile();
+    QVERIFY(!pdf.isEmpty());
+}
+
+void TestLinePrinter::printToPdf(const PrintQueue& queue, const QStringList& lines, QString& pdf)
+{
+    const int before = queue.lastJob();
+    LinePrinter printer(LinesPerPage, QStringLiteral("九星占い"));
+    const std::optional<QString> error = PrintAsTheProgramDoes(printer, lines);
+    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    finishedPdf(queue, before, pdf);
+}
+
+void TestLinePrinter::pagesHold61Lines_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QList<int>>("linesOnPages");
+    QTest::newRow("60 lines, one page") << "a4" << 60 << QList<int>{60};
+    QTest::newRow("61 lines, one page and no empty page after it") << "a4" << 61 << QList<int>{61};
+    QTest::newRow("the 62nd line starts page 2") << "a4" << 62 << QList<int>{61, 1};
+    QTest::newRow("122 lines, two full pages") << "a4" << 122 << QList<int>{61, 61};
+    QTest::newRow("Letter: 61 lines, one page") << "letter" << 61 << QList<int>{61};
+    QTest::newRow("Letter: the 62nd line starts page 2") << "letter" << 62 << QList<int>{61, 1};
+}
+
+void TestLinePrinter::pagesHold61Lines()
+{
+    QFETCH(QString, queue);
+    QFETCH(int, lines);
+    QFETCH(QList<int>, linesOnPages);
+    const DefaultQueue defaultQueue(queue);
+    QString pdf;
+    printToPdf(PrintQueue(queue), NumberedLines(lines), pdf);
+    if (QTest::currentTestFailed())
+        return;
+    const PdfFile file(pdf);
+    QCOMPARE(file.pageCount(), linesOnPages.size());
+    for (int page = 1; page <= linesOnPages.size(); ++page)
+        QCOMPARE(file.pageLines(page).size(), linesOnPages.at(page - 1));
+}
+
+void TestLinePrinter::printsTheLinesAsGiven()
+{
+    const QStringList lines = {
+        QStringLiteral("　　　　　　　九星占い　鑑定書"),
+        QStringLiteral("お名前　山田 太郎 様"),
+        QStringLiteral("生年月日　1979年1月1日　男性"),
+        QStringLiteral("本命星は六白金星、月命星は九紫火星です。"),
+        // Not ～: the font draws it and 〜 with one glyph, which pdftotext reads back as 〜.
+        QStringLiteral("ABC abc 0123 －＼∥①ｱｲｳ"),
+    };
+    QStringList all = lines + NumberedLines(LinesPerPage * 2 - lines.size());
+    all.append(QStringLiteral("三ページ目の行"));
+    QString pdf;
+    printToPdf(PrintQueue(QStringLiteral("a4")), all, pdf);
+    if (QTest::currentTestFailed())
+        return;
+    const PdfFile file(pdf);
+    QCOMPARE(file.pageCount(), 3);
+    QCOMPARE(Visible(file.pageLines(1).mid(0, lines.size())), Visible(lines));
+    // The blanks that centre the heading are printed too.
+    const QList<QRectF> boxes = file.lineBoxes(1);
+    QVERIFY(boxes.size() == LinesPerPage && boxes.at(0).left() > boxes.at(1).left() + 50);
+    QCOMPARE(file.pageLines(1).last(), all.at(LinesPerPage - 1));
+    QCOMPARE(file.pageLines(2), all.mid(LinesPerPage, LinesPerPage));
+    QCOMPARE(file.pageLines(3), QStringList{all.last()});
+    // The glyphs travel with the document, so any printer shows them.
+    QVERIFY(file.fontsEmbedded());
+}
+
+void TestLinePrinter::linesStayInsideThePrintableArea_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QSizeF>("paper");
+    QTest::newRow("A4") << "a4" << QSizeF(595, 842);
+    QTest::newRow("Letter") << "letter" << QSizeF(612, 792);
+}
+
+void TestLinePrinter::linesStayInsideThePrintableArea()
+{
+    QFETCH(QString, queue);
+    QFETCH(QSizeF, paper);
+    const DefaultQueue defaultQueue(queue);
+    QString pdf;
+    printToPdf(PrintQueue(queue), NumberedLines(LinesPerPage, LongLine), pdf);
+    if (QTest::currentTestFailed())
+        return;
+    const PdfFile file(pdf);
+    QCOMPARE(file.pageCount(), 1);
+    // The queue's paper, not Qt's A4.
+    const QSizeF size = file.pageSize(1);
+    QCOMPARE(qRound(size.width()), qRound(paper.width()));
+    QCOMPARE(qRound(size.height()), qRound(paper.height()));
+
+    // The area the queue can print on, as its driver states it.
+    QPrinter queuePrinter{QPrinterInfo::printerInfo(queue)};
+    queuePrinter.setPageSize(QPrinterInfo::printerInfo(queue).defaultPageSize());
+    const QRectF printable = queuePrinter.pageLayout().paintRect(QPageLayout::Point);
+    QVERIFY(!printable.isEmpty());
+    const QList<QRectF> boxes = file.lineBoxes(1);
+    QCOMPARE(boxes.size(), LinesPerPage);
+    constexpr qreal Rounding = 0.01;
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        const QRectF& box = boxes.at(i);
+        QVERIFY2(printable.adjusted(-Rounding, -Rounding, Rounding, Rounding).contains(box),
+                 qPrintable(QStringLiteral("line %1 at %2,%3 - %4,%5")
+                                .arg(i + 1).arg(box.left()).arg(box.top()).arg(box.right()).arg(box.bottom())));
+        if (i > 0)
+            QVERIFY2(boxes.at(i - 1).bottom() <= box.top() + Rounding, qPrintable(QString::number(i + 1)));
+    }
+}
+
+void TestLinePrinter::cutsLongLinesAtTheMargin()
+{
+    const QStringList lines = NumberedLines(LinesPerPage + 1, LongLine);
+    QString pdf;
+    printToPdf(PrintQueue(QStringLiteral("a4")), lines, pdf);
+    if (QTest::currentTestFailed())
+        return;
+    const PdfFile file(pdf);
+    QCOMPARE(file.pageCount(), 2);
+    const QStringList first = file.pageLines(1);
+    QCOMPARE(first.size(), LinesPerPage);
+    for (int i = 0; i < LinesPerPage; ++i) {
+        QVERIFY2(first.at(i).size() > 20 && first.at(i).size() < lines.at(i).size(), qPrintable(first.at(i)));
+        QVERIFY2(lines.at(i).startsWith(first.at(i)), qPrintable(first.at(i)));
+    }
+    QVERIFY(lines.last().startsWith(file.pageLines(2).value(0, QStringLiteral("(none)"))));
+}
+
+void TestLinePrinter::aFullPageGoesOnToTheNext()
+{
+    // Without any request for a new page, a full page still ends where the rule says.
+    const PrintQueue queue(QStringLiteral("a4"));
+    const int before = queue.lastJob();
+    const QStringList lines = NumberedLines(LinesPerPage + 2);
+    {
+        LinePrinter printer(LinesPerPage);
+        for (const QString& line : lines)
+            QVERIFY(!printer.printLine(line));
+        QVERIFY(!printer.finish());
+    }
+    QString pdf;
+    finishedPdf(queue, before, pdf);
+    if (QTest::currentTestFailed())
+        return;
+    const PdfFile file(pdf);
+    QCOMPARE(file.pageCount(), 2);
+    QCOMPARE(file.pageLines(1), lines.mid(0, LinesPerPage));
+    QCOMPARE(file.pageLines(2), lines.mid(LinesPerPage));
+}
+
+void TestLinePrinter::breakRequestsAddNoEmptyPages()
+{
+    const PrintQueue queue(QStringLiteral("a4"));
+    const int before = queue.lastJob();
+    {
+        LinePrinter printer(LinesPerPage);
+        printer.newPage();
+        QVERIFY(!printer.printLine(QStringLiteral("一ページ目")));
+        printer.newPage();
+        printer.newPage();
+        QVERIFY(!printer.printLine(QStringLiteral("二ページ目")));
+        printer.newPage();
+        QVERIFY(!printer.finish());
+    }
+    QString pdf;
+    finishedPdf(queue, before, pdf);
+    if (QTest::currentTestFailed())
+        return;
+    const PdfFile file(pdf);
+    QCOMPARE(file.pageCount(), 2);
+    QCOMPARE(file.pageLines(1), QStringList{QStringLiteral("一ページ目")});
+    QCOMPARE(file.pageLines(2), QStringList{QStringLiteral("二ページ目")});
+}
+
+void TestLinePrinter::nothingPrintedSendsNothing()
+{
+    const PrintQueue queue(QStringLiteral("a4"));
+    const int before = queue.lastJob();
+    LinePrinter printer(LinesPerPage);
+    printer.newPage();
+    QCOMPARE(printer.finish(), std::nullopt);
+    QCOMPARE(queue.jobsAfter(before), QList<int>());
+}
+
+void TestLinePrinter::anAbandonedDocumentSendsNothing()
+{
+    const PrintQueue queue(QStringLiteral("a4"));
+    const int before = queue.lastJob();
+    {
+        LinePrinter printer(LinesPerPage);
+        for (const QString& line : NumberedLines(LinesPerPage + 1))
+            QVERIFY(!printer.printLine(line));
+    }
+    // A document is handed over before the call that sends it returns, so a job sent by the
+    // end of the printer would be there by now.
+    QCOMPARE(queue.jobsAfter(before), QList<int>());
+}
+
+void TestLinePrinter::failuresAreReported_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("defaultQueue");
+    QTest::addColumn<QString>("change"); // done to the queue after the first line
+    QTest::addColumn<QString>("reason");
+    // With queues but none the default, Qt would quietly print on the first one.
+    QTest::newRow("no default printer") << "a4" << "gone" << "" << "既定のプリンターがありません";
+    QTest::newRow("stopped queue") << "stopped" << "stopped" << "" << "停止しています";
+    QTest::newRow("rejecting queue") << "rejecting" << "rejecting" << "" << "受け付けていません";
+    QTest::newRow("queue stopped while printing") << "spare" << "spare" << "stop" << "停止";
+    QTest::newRow("queue rejecting while printing") << "spare" << "spare" << "reject" << "受け付けませんでした";
+}
+
+void TestLinePrinter::failuresAreReported()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, defaultQueue);
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const DefaultQueue makeDefault(defaultQueue);
+
+    LinePrinter printer(LinesPerPage);
+    const std::optional<QString> firstLine = printer.printLine(QStringLiteral("1 行目"));
+    std::optional<QString> error = firstLine;
+    if (change.isEmpty()) {
+        QVERIFY(firstLine);
+    } else {
+        QVERIFY2(!firstLine, qPrintable(firstLine.value_or(QString())));
+        QVERIFY(change == QStringLiteral("stop") ? target.stop() : target.reject());
+        QVERIFY(!printer.printLine(QStringLiteral("2 行目")));
+        error = printer.finish();
+        QVERIFY(error);
+    }
+    QVERIFY2(error->startsWith(QStringLiteral("印刷できませんでした")), qPrintable(*error));
+    QVERIFY2(error->contains(reason), qPrintable(*error));
+    // The error stays: nothing later can turn it into success.
+    QCOMPARE(printer.printLine(QStringLiteral("3 行目")), error);
+    QCOMPARE(printer.finish(), error);
+
+    // Nothing is printed, now or once the queue is back.
+    for (int job : target.jobsAfter(before)) {
+        const std::optional<int> state = target.jobState(job);
+        QVERIFY2(state == IPP_JSTATE_CANCELED, qPrintable(QString::number(state.value_or(0))));
+    }
+}
+
+QTEST_MAIN(TestLinePrinter)
+#include "tst_lineprinter.moc"
