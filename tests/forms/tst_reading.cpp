@@ -1,21 +1,15 @@
 #include "Application.h"
-#include "Cp932.h"
-#include "Form1.h"
 #include "Form2.h"
-#include "ModalBoxes.h"
 #include "Module1.h"
+#include "ReadingDriver.h"
 
-#include <QDir>
 #include <QFile>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -37,24 +31,6 @@ QStringList FixtureLines()
     for (const char* name : {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"})
         lines += Fixture[name];
     return lines;
-}
-
-void WriteFile(const QString& path, const QStringList& lines)
-{
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += *EncodeCp932(line) + "\r\n";
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList Items(const QListWidget* list)
-{
-    QStringList items;
-    for (int row = 0; row < list->count(); ++row)
-        items.append(list->item(row)->text());
-    return items;
 }
 
 } // namespace
@@ -81,68 +57,26 @@ private slots:
 
 private:
     QTemporaryDir folder;
-    std::unique_ptr<Form1> form;
-
-    void open(const QString& textsFolder);
-    void typeName(const QString& name);
-    // Presses the start button and answers the confirmation with button.
-    SeenBox start(QMessageBox::StandardButton button);
-    Form2* form2() const;
-    QListWidget* resultList() const { return form2() ? form2()->findChild<QListWidget*>("List1") : nullptr; }
-    QLineEdit* text1() const { return form->findChild<QLineEdit*>("Text1"); }
-    QListWidget* list1(int index) const
-    {
-        return form->findChild<QListWidget*>(QStringLiteral("List1_%1").arg(index));
-    }
+    ReadingDriver driver;
+    Form1* form() const { return driver.form1(); }
+    Form2* form2() const { return driver.form2(); }
+    QLineEdit* text1() const { return driver.text1(); }
+    QListWidget* list1(int index) const { return driver.list1(index); }
+    QListWidget* resultList() const { return driver.resultList(); }
+    SeenBox start(QMessageBox::StandardButton button) { return driver.start(button); }
 };
 
 void TestReading::init()
 {
     for (auto file = Fixture.begin(); file != Fixture.end(); ++file)
-        WriteFile(folder.filePath(file.key()), file.value());
+        WriteReadingFile(folder.filePath(file.key()), file.value());
     Module1::readingState = {};
-    open(folder.path());
-    typeName(QStringLiteral("テスト"));
+    driver.open(folder.path(), QStringLiteral("テスト"));
 }
 
 void TestReading::cleanup()
 {
-    form.reset();
-}
-
-void TestReading::open(const QString& textsFolder)
-{
-    form = std::make_unique<Form1>(textsFolder);
-    form->show();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-}
-
-void TestReading::typeName(const QString& name)
-{
-    text1()->clear();
-    QInputMethodEvent commit;
-    commit.setCommitString(name);
-    QApplication::sendEvent(text1(), &commit);
-}
-
-SeenBox TestReading::start(QMessageBox::StandardButton button)
-{
-    SeenBox seen;
-    AnswerNextBox(button, &seen);
-    form->findChild<QPushButton*>("Command1_0")->click();
-    return seen;
-}
-
-Form2* TestReading::form2() const
-{
-    return form->findChild<Form2*>(QString(), Qt::FindDirectChildrenOnly)
-               ?: [] {
-                      for (QWidget* widget : QApplication::topLevelWidgets())
-                          if (auto* found = qobject_cast<Form2*>(widget))
-                              return found;
-                      return static_cast<Form2*>(nullptr);
-                  }();
+    driver.close();
 }
 
 void TestReading::confirmationShowsTheProfile()
@@ -160,7 +94,7 @@ void TestReading::cancelChangesNothing()
 {
     for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::NoButton}) {
         start(answer);
-        QVERIFY(form->isVisible());
+        QVERIFY(form()->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), text1());
         QCOMPARE(text1()->palette().color(QPalette::Base), QColor(0, 255, 255));
         QCOMPARE(text1()->text(), QStringLiteral("テスト"));
@@ -174,7 +108,7 @@ void TestReading::okShowsTheReadingInPlaceOfTheEntry()
     start(QMessageBox::Ok);
     QVERIFY(form2());
     QVERIFY(form2()->isVisible());
-    QVERIFY(!form->isVisible());
+    QVERIFY(!form()->isVisible());
     QCOMPARE(form2()->windowTitle(), QStringLiteral("Form2"));
     QCOMPARE(Items(resultList()), HeadOfTest + FixtureLines());
 
@@ -208,13 +142,13 @@ void TestReading::resultWindowOpensWithoutAFocusedButton()
 
 void TestReading::backKeepsTheProfileAndTheList()
 {
-    auto* female = form->findChild<QRadioButton*>("Option1_1");
+    auto* female = form()->findChild<QRadioButton*>("Option1_1");
     female->setChecked(true);
     start(QMessageBox::Ok);
-    form2()->findChild<QPushButton*>("Command2")->click();
-    QVERIFY(form->isVisible());
+    driver.backButton()->click();
+    QVERIFY(form()->isVisible());
     QVERIFY(!form2()->isVisible());
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(form()));
     QCOMPARE(QApplication::focusWidget(), text1());
     QCOMPARE(text1()->palette().color(QPalette::Base), QColor(0, 255, 255));
     QCOMPARE(text1()->text(), QStringLiteral("テスト"));
@@ -228,7 +162,7 @@ void TestReading::closingTheResultWindowGoesBack()
     start(QMessageBox::Ok);
     const int lines = resultList()->count();
     QVERIFY(form2()->close());
-    QVERIFY(form->isVisible());
+    QVERIFY(form()->isVisible());
     QCOMPARE(resultList()->count(), lines);
     start(QMessageBox::Ok);
     QVERIFY(form2()->isVisible());
@@ -237,8 +171,8 @@ void TestReading::closingTheResultWindowGoesBack()
 void TestReading::secondReadingGoesAboveTheFirst()
 {
     start(QMessageBox::Ok);
-    form2()->findChild<QPushButton*>("Command2")->click();
-    typeName(QStringLiteral("二人目"));
+    driver.backButton()->click();
+    driver.typeName(QStringLiteral("二人目"));
     start(QMessageBox::Ok);
     QStringList second = HeadOfTest;
     second[2] = QStringLiteral(" お名前 ：二人目様");
@@ -252,13 +186,13 @@ void TestReading::startWithoutADayIsRefused()
     list1(1)->setCurrentRow(1); // February: day 31 is gone
     SeenBox box;
     AnswerNextBox(QMessageBox::Ok, &box);
-    form->findChild<QPushButton*>("Command1_0")->click();
+    driver.command1()->click();
     QCOMPARE(box.title, QStringLiteral("九星占い"));
     QCOMPARE(box.text, QStringLiteral("生まれた日を選んでください。"));
     QTRY_COMPARE(QApplication::focusWidget(), list1(2));
     QCOMPARE(Module1::readingState.texts, before);
     QVERIFY(!form2());
-    QVERIFY(form->isVisible());
+    QVERIFY(form()->isVisible());
 }
 
 void TestReading::missingFileAbandonsTheReadingWhole_data()
@@ -273,7 +207,7 @@ void TestReading::missingFileAbandonsTheReadingWhole()
 {
     QFETCH(QString, name);
     start(QMessageBox::Ok); // an earlier reading that must stay as it is
-    form2()->findChild<QPushButton*>("Command2")->click();
+    driver.backButton()->click();
     const QStringList shown = Items(resultList());
     const ReadingFiles files = Module1::readingState.files;
 
@@ -281,16 +215,16 @@ void TestReading::missingFileAbandonsTheReadingWhole()
     SeenBox error;
     AnswerNextBox(QMessageBox::Ok); // the confirmation
     AnswerNextBox(QMessageBox::Ok, &error);
-    form->findChild<QPushButton*>("Command1_0")->click();
+    driver.command1()->click();
     QVERIFY2(error.text.contains(u'「' + name + u'」'), qPrintable(error.text));
     QVERIFY2(error.text.contains(folder.path()), qPrintable(error.text));
     QCOMPARE(Items(resultList()), shown);
     QVERIFY(!form2()->isVisible());
-    QVERIFY(form->isVisible());
+    QVERIFY(form()->isVisible());
     QCOMPARE(text1()->text(), QStringLiteral("テスト"));
     QCOMPARE(Module1::readingState.files, files);
 
-    WriteFile(folder.filePath(name), Fixture[name]);
+    WriteReadingFile(folder.filePath(name), Fixture[name]);
     start(QMessageBox::Ok);
     QVERIFY(form2()->isVisible());
     QCOMPARE(resultList()->count(), 2 * shown.size());
@@ -301,7 +235,7 @@ void TestReading::readingLongerThanSixteenBitsIsShownWhole()
     QStringList many;
     for (int line = 0; line < 40000; ++line)
         many.append(QString::number(line));
-    WriteFile(folder.filePath("35.txt"), many);
+    WriteReadingFile(folder.filePath("35.txt"), many);
     start(QMessageBox::Ok);
     const int expected = HeadOfTest.size() + 2 + 2 + 1 + 40000;
     QCOMPARE(resultList()->count(), expected);
@@ -310,8 +244,7 @@ void TestReading::readingLongerThanSixteenBitsIsShownWhole()
 
 void TestReading::shippedTextsGiveAWholeReading()
 {
-    open(QStringLiteral(SHIPPED_TEXTS));
-    typeName(QStringLiteral("テスト"));
+    driver.open(QStringLiteral(SHIPPED_TEXTS), QStringLiteral("テスト"));
     start(QMessageBox::Ok);
     QVERIFY(form2() && form2()->isVisible());
     const QStringList reading = Items(resultList());

@@ -1,0 +1,76 @@
+#include "ReadingDriver.h"
+
+#include "Cp932.h"
+#include "Form2.h"
+
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+void WriteReadingFile(const QString& path, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += EncodeCp932(line).value() + "\r\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList items;
+    for (int row = 0; row < list->count(); ++row)
+        items.append(list->item(row)->text());
+    return items;
+}
+
+void ReadingDriver::open(const QString& textsFolder, const QString& name)
+{
+    entry = std::make_unique<Form1>(textsFolder);
+    entry->show();
+    entry->activateWindow();
+    if (!QTest::qWaitForWindowActive(entry.get()))
+        qWarning("the entry window did not become active");
+    typeName(name);
+}
+
+void ReadingDriver::typeName(const QString& name)
+{
+    text1()->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(name);
+    QApplication::sendEvent(text1(), &commit);
+}
+
+SeenBox ReadingDriver::start(QMessageBox::StandardButton button)
+{
+    SeenBox seen;
+    AnswerNextBox(button, &seen);
+    command1()->click();
+    return seen;
+}
+
+Form2* ReadingDriver::form2() const
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<Form2*>(widget))
+            return found;
+    }
+    return nullptr;
+}
+
+QLineEdit* ReadingDriver::text1() const { return entry->findChild<QLineEdit*>("Text1"); }
+
+QListWidget* ReadingDriver::list1(int index) const
+{
+    return entry->findChild<QListWidget*>(QStringLiteral("List1_%1").arg(index));
+}
+
+QPushButton* ReadingDriver::command1() const { return entry->findChild<QPushButton*>("Command1_0"); }
+QListWidget* ReadingDriver::resultList() const { return form2()->findChild<QListWidget*>("List1"); }
+QPushButton* ReadingDriver::printButton() const { return form2()->findChild<QPushButton*>("Command"); }
+QPushButton* ReadingDriver::backButton() const { return form2()->findChild<QPushButton*>("Command2"); }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Form1.h"
+#include "ModalBoxes.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class Form2;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// Writes a reading file as the program expects it: code page 932, CR LF after every line.
+void WriteReadingFile(const QString& path, const QStringList& lines);
+
+// The texts of a list box, top to bottom.
+QStringList Items(const QListWidget* list);
+
+// Drives the program's windows as a user does: the entry window on a given texts folder,
+// the name typed through the input method, the start button and its confirmation.
+class ReadingDriver {
+public:
+    // Opens the entry window, active, with the name typed.
+    void open(const QString& textsFolder, const QString& name);
+    void close() { entry.reset(); }
+
+    void typeName(const QString& name);
+    // Presses the start button and answers the confirmation with button.
+    SeenBox start(QMessageBox::StandardButton button);
+
+    Form1* form1() const { return entry.get(); }
+    Form2* form2() const; // null until the first reading was shown
+    QLineEdit* text1() const;
+    QListWidget* list1(int index) const;
+    QPushButton* command1() const;
+    QListWidget* resultList() const;
+    QPushButton* printButton() const;
+    QPushButton* backButton() const;
+
+private:
+    std::unique_ptr<Form1> entry;
+};

@@ -1,0 +1,247 @@
+#include "Application.h"
+#include "Form2.h"
+#include "Module1.h"
+#include "PdfFile.h"
+#include "PrintQueue.h"
+#include "ReadingDriver.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cups/ipp.h>
+
+namespace {
+
+const QStringList FileNames = {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"};
+
+// What pdftotext gives back of printed lines: no empty lines, blanks collapsed.
+QStringList Visible(const QStringList& lines)
+{
+    QStringList visible;
+    for (const QString& line : lines) {
+        if (!line.simplified().isEmpty())
+            visible.append(line.simplified());
+    }
+    return visible;
+}
+
+class DefaultQueue {
+public:
+    explicit DefaultQueue(const QByteArray& name) { qputenv("PRINTER", name); }
+    ~DefaultQueue() { qunsetenv("PRINTER"); }
+};
+
+} // namespace
+
+class TestPrintRun : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { driver.close(); }
+
+    void pagesHold61Lines_data();
+    void pagesHold61Lines();
+    void printoutIsTheHeadAndTheFiveFiles();
+    void afterPrintingTheEntryIsClearedForTheNextPerson();
+    void aLineOfCharacterZeroIsPrintedNotObeyed();
+    void printerFailureKeepsEverything_data();
+    void printerFailureKeepsEverything();
+    void fileGoneSinceTheReadingWasShown();
+
+private:
+    QTemporaryDir folder;
+    ReadingDriver driver;
+    const PrintQueue a4{QStringLiteral("a4")};
+    QStringList fileLines; // every line of the five files, in reading order
+
+    // The five files of 1979-01-01 with printed lines in all (head included), each file
+    // having lines of its own.
+    void writeReading(int printedLines, const QStringList& extraInDayFile = {});
+    // Shows the reading, presses print and answers the box that follows.
+    SeenBox print();
+    // The one job printed since job before, completed, as a PDF.
+    PdfFile printedSince(int before);
+};
+
+void TestPrintRun::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("CUPS_SERVER") && qEnvironmentVariableIsSet("CUPS_SERVERROOT"),
+             "run through ctest, which starts the private scheduler");
+    QCOMPARE(QPrinterInfo::defaultPrinterName(), QStringLiteral("a4"));
+    SetUpApplication(*qApp);
+}
+
+void TestPrintRun::init()
+{
+    Module1::readingState = {};
+    writeReading(62);
+    driver.open(folder.path(), QStringLiteral("テスト"));
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2() && driver.form2()->isVisible());
+}
+
+void TestPrintRun::writeReading(int printedLines, const QStringList& extraInDayFile)
+{
+    constexpr int printHead = 6;
+    fileLines.clear();
+    QList<QStringList> files(FileNames.size());
+    // One line in each of the last four files, the rest in the first.
+    const int first = printedLines - printHead - int(FileNames.size() - 1) - int(extraInDayFile.size());
+    for (int line = 1; line <= first; ++line)
+        files[0].append(QStringLiteral("はじめに %1 行目").arg(line));
+    for (int file = 1; file < int(FileNames.size()); ++file)
+        files[file].append(QStringLiteral("%1 の行").arg(FileNames[file]));
+    files.last() += extraInDayFile;
+    for (int file = 0; file < int(FileNames.size()); ++file) {
+        WriteReadingFile(folder.filePath(FileNames[file]), files[file]);
+        fileLines += files[file];
+    }
+}
+
+SeenBox TestPrintRun::print()
+{
+    SeenBox seen;
+    AnswerNextBox(QMessageBox::Ok, &seen);
+    driver.printButton()->click();
+    return seen;
+}
+
+PdfFile TestPrintRun::printedSince(int before)
+{
+    const QList<int> jobs = a4.jobsAfter(before);
+    if (jobs.size() != 1) {
+        qWarning("expected one job, found %lld", qlonglong(jobs.size()));
+        return PdfFile(QString());
+    }
+    if (a4.waitUntilDone(jobs.first()) != std::optional<int>(IPP_JSTATE_COMPLETED))
+        qWarning("the job did not complete");
+    return PdfFile(a4.outputFile());
+}
+
+void TestPrintRun::pagesHold61Lines_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("60 lines") << 60 << 1;
+    QTest::newRow("61 lines fill one page, no empty page after it") << 61 << 1;
+    QTest::newRow("the 62nd line starts page 2") << 62 << 2;
+    QTest::newRow("122 lines, two full pages") << 122 << 2;
+}
+
+void TestPrintRun::pagesHold61Lines()
+{
+    QFETCH(int, lines);
+    QFETCH(int, pages);
+    writeReading(lines); // printing reads the files again
+    const int before = a4.lastJob();
+    const SeenBox done = print();
+    QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
+    const PdfFile pdf = printedSince(before);
+    QCOMPARE(pdf.pageCount(), pages);
+    QCOMPARE(pdf.pageLines(1).size(), std::min(lines, 61) - 1); // the head's empty line
+    if (pages == 2)
+        QCOMPARE(pdf.pageLines(2).size(), lines - 61);
+}
+
+void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
+{
+    const int before = a4.lastJob();
+    print();
+    const PdfFile pdf = printedSince(before);
+    QVERIFY(pdf.fontsEmbedded());
+    const QStringList head = {"九星気学占い", "YOUE PROFILE", "", " お名前 ：テスト様",
+                              "  性別  ：男性", "生年月日：１９７９年１月１日生まれ"};
+    const QStringList printed = head + fileLines;
+    QCOMPARE(pdf.pageLines(1), Visible(printed.mid(0, 61)));
+    QCOMPARE(pdf.pageLines(2), Visible(printed.mid(61)));
+}
+
+void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
+{
+    // What the user changed in the entry window meanwhile is cleared too.
+    driver.list1(0)->setCurrentRow(10);
+    driver.list1(1)->setCurrentRow(1);
+    driver.form1()->findChild<QRadioButton*>("Option1_1")->setChecked(true);
+    const QStringList shown = Items(driver.resultList());
+
+    const SeenBox done = print();
+    QCOMPARE(done.title, QStringLiteral("九星占い"));
+    QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
+    QCOMPARE(done.buttons, QStringList{"OK"});
+
+    QVERIFY(!driver.form2()->isVisible());
+    QCOMPARE(Items(driver.resultList()), shown);
+    QVERIFY(driver.form1()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), driver.text1());
+    QCOMPARE(driver.text1()->text(), QString());
+    QVERIFY(!driver.command1()->isEnabled());
+    QCOMPARE(driver.list1(0)->currentItem()->text(), QStringLiteral("１９７９年"));
+    QCOMPARE(driver.list1(1)->currentRow(), 0);
+    QCOMPARE(driver.list1(2)->currentRow(), 0);
+    QCOMPARE(driver.list1(2)->count(), 31);
+}
+
+void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
+{
+    writeReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
+    const int before = a4.lastJob();
+    const SeenBox done = print();
+    QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
+    const PdfFile pdf = printedSince(before); // one job, not two
+    QCOMPARE(pdf.pageCount(), 2);
+    QCOMPARE(pdf.pageLines(2), QStringList{"零の行のあと"});
+}
+
+void TestPrintRun::printerFailureKeepsEverything_data()
+{
+    QTest::addColumn<QByteArray>("queue");
+    QTest::newRow("stopped queue") << QByteArray("stopped");
+    QTest::newRow("queue that refuses jobs") << QByteArray("rejecting");
+    QTest::newRow("default printer that does not exist") << QByteArray("gone");
+}
+
+void TestPrintRun::printerFailureKeepsEverything()
+{
+    QFETCH(QByteArray, queue);
+    const QStringList shown = Items(driver.resultList());
+    const int before = a4.lastJob();
+    {
+        const DefaultQueue broken(queue);
+        const SeenBox failed = print();
+        QVERIFY2(failed.text.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(failed.text));
+        QCOMPARE(failed.title, QStringLiteral("九星占い"));
+    }
+    QVERIFY(driver.form2()->isVisible());
+    QVERIFY(!driver.form1()->isVisible());
+    QCOMPARE(Items(driver.resultList()), shown);
+    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+    QVERIFY(a4.jobsAfter(before).isEmpty());
+    if (queue == "stopped") {
+        const PrintQueue stopped(QString::fromLatin1(queue));
+        QCOMPARE(stopped.jobsAfter(0).size(), 0);
+    }
+
+    // Once the printer is back, the same reading prints.
+    QCOMPARE(print().text, QStringLiteral("印刷が終了しました"));
+    QCOMPARE(printedSince(before).pageCount(), 2);
+}
+
+void TestPrintRun::fileGoneSinceTheReadingWasShown()
+{
+    QVERIFY(QFile::remove(folder.filePath("26.txt")));
+    const int before = a4.lastJob();
+    const SeenBox failed = print();
+    QVERIFY2(failed.text.contains(QStringLiteral("「26.txt」")), qPrintable(failed.text));
+    QVERIFY(a4.jobsAfter(before).isEmpty());
+    QVERIFY(driver.form2()->isVisible());
+    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+}
+
+QTEST_MAIN(TestPrintRun)
+#include "tst_printrun.moc"

@@ -1,0 +1,41 @@
+#include "Application.h"
+#include "Form2.h"
+#include "ReadingDriver.h"
+
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A machine with no printer at all: the user is told, and nothing is lost.
+class TestPrintRunNoQueue : public QObject {
+    Q_OBJECT
+private slots:
+    void printingWithoutAnyPrinterSaysSo();
+};
+
+void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
+{
+    QVERIFY(qEnvironmentVariableIsSet("CUPS_SERVER"));
+    QVERIFY(QPrinterInfo::availablePrinterNames().isEmpty());
+    SetUpApplication(*qApp);
+
+    QTemporaryDir folder;
+    for (const char* name : {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"})
+        WriteReadingFile(folder.filePath(name), {QStringLiteral("一行")});
+    ReadingDriver driver;
+    driver.open(folder.path(), QStringLiteral("テスト"));
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2() && driver.form2()->isVisible());
+
+    SeenBox failed;
+    AnswerNextBox(QMessageBox::Ok, &failed);
+    driver.printButton()->click();
+    QVERIFY2(failed.text.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(failed.text));
+    QVERIFY(driver.form2()->isVisible());
+    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+}
+
+QTEST_MAIN(TestPrintRunNoQueue)
+#include "tst_printrunnoqueue.moc"
