@@ -1,0 +1,182 @@
+#include "Application.h"
+#include "Cp932.h"
+#include "Form2.h"
+#include "ReadingDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QStringList FileNames = {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"};
+constexpr int ListHeadLines = 5;
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Resident memory of this process, in bytes.
+qint64 ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+// Faults a user can meet at the counter, through the real windows: damaged reading files,
+// unusual names, and a long day of readings without a restart.
+class TestFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetUpApplication(*qApp); }
+    void init();
+    void cleanup() { driver.close(); }
+
+    void damagedDayFile_data();
+    void damagedDayFile();
+    void unreadableDayFile_data();
+    void unreadableDayFile();
+    void unusualNames_data();
+    void unusualNames();
+    void fiveHundredReadingsInARow();
+
+private:
+    QTemporaryDir folder;
+    ReadingDriver driver;
+    QStringList shownAfterHead() const;
+};
+
+void TestFaults::init()
+{
+    for (const QString& name : FileNames)
+        WriteReadingFile(folder.filePath(name), {name});
+    driver.open(folder.path(), QStringLiteral("テスト"));
+}
+
+QStringList TestFaults::shownAfterHead() const
+{
+    return Items(driver.resultList()).mid(ListHeadLines);
+}
+
+void TestFaults::damagedDayFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("dayLines");
+    QTest::newRow("empty file adds nothing") << QByteArray() << QStringList{};
+    QTest::newRow("bad bytes show as replacement characters, the rest is kept")
+        << QByteArray("\x82\xa0\x85\x40\x82\xa2\r\n\x82\r\nend\r\n")
+        << QStringList{"あ\uFFFD@い", "\uFFFD", "end"};
+    QTest::newRow("bare LF line ends from a Linux editor")
+        << QByteArray("one\ntwo\n\nthree") << QStringList{"one", "two", "", "three"};
+    QTest::newRow("a NUL line is shown as text")
+        << QByteArray("a\r\n\0\r\nb\r\n", 9) << QStringList{"a", QString(QChar(0)), "b"};
+    QByteArray manyBytes;
+    QStringList manyLines;
+    for (int line = 1; line <= 100'000; ++line) {
+        manyBytes += QByteArray::number(line) + "\r\n";
+        manyLines.append(QString::number(line));
+    }
+    QTest::newRow("100,000 lines are all shown") << manyBytes << manyLines;
+}
+
+void TestFaults::damagedDayFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, dayLines);
+    WriteBytes(folder.filePath("35.txt"), bytes);
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2() && driver.form2()->isVisible());
+    QCOMPARE(shownAfterHead(),
+             (QStringList{"opening1.txt", "opening2.txt", "14.txt", "26.txt"} + dayLines));
+}
+
+void TestFaults::unreadableDayFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a folder in its place") << "folder";
+}
+
+void TestFaults::unreadableDayFile()
+{
+    QFETCH(QString, fault);
+    QVERIFY(QFile::remove(folder.filePath("35.txt")));
+    if (fault == "folder")
+        QVERIFY(QDir(folder.path()).mkdir("35.txt"));
+    SeenBox error;
+    AnswerNextBox(QMessageBox::Ok);
+    AnswerNextBox(QMessageBox::Ok, &error);
+    driver.command1()->click();
+    QVERIFY2(error.text.contains(QStringLiteral("「35.txt」")), qPrintable(error.text));
+    QVERIFY(!driver.form2());
+    QVERIFY(driver.form1()->isVisible());
+    QDir(folder.path()).rmdir("35.txt");
+}
+
+void TestFaults::unusualNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("sixteen emoji") << QString("🌟").repeated(16);
+    QTest::newRow("blanks only") << QStringLiteral("  　 ");
+    QTest::newRow("control characters") << QStringLiteral("山\u0001田\u0007\u001b");
+    QTest::newRow("right-to-left text") << QStringLiteral("שלום עליכם");
+    QTest::newRow("mixed directions") << QStringLiteral("abc مرحبا 123");
+}
+
+void TestFaults::unusualNames()
+{
+    QFETCH(QString, name);
+    driver.typeName(name);
+    const QString typed = driver.text1()->text();
+    QVERIFY(!typed.isEmpty());
+    QVERIFY(driver.command1()->isEnabled());
+    const SeenBox box = driver.start(QMessageBox::Ok);
+    QVERIFY2(box.text.startsWith(QStringLiteral("   名前   ：") + typed + u'\n'), qPrintable(box.text));
+    QVERIFY(driver.form2() && driver.form2()->isVisible());
+    QCOMPARE(Items(driver.resultList()).at(2), QStringLiteral(" お名前 ：") + typed + u'様');
+}
+
+void TestFaults::fiveHundredReadingsInARow()
+{
+    // A day's work: each reading is looked at and the user goes back for the next person.
+    constexpr int Readings = 500;
+    constexpr int LinesEach = 5 + 5;
+    const int widgets = [this] {
+        driver.start(QMessageBox::Ok);
+        driver.backButton()->click();
+        return int(QApplication::allWidgets().size());
+    }();
+    const qint64 residentBefore = ResidentBytes();
+    for (int reading = 2; reading <= Readings; ++reading) {
+        driver.typeName(QStringLiteral("お客様%1").arg(reading));
+        driver.start(QMessageBox::Ok);
+        QVERIFY(driver.form2()->isVisible());
+        driver.backButton()->click();
+    }
+    QCOMPARE(driver.resultList()->count(), Readings * LinesEach);
+    QCOMPARE(Items(driver.resultList()).at(2), QStringLiteral(" お名前 ：お客様500様"));
+    // Nothing but the list grows: no window, box or widget is left behind by a reading,
+    QCOMPARE(int(QApplication::allWidgets().size()), widgets);
+    // and memory grows with the lines kept, not beyond them. Sanitizers keep freed memory
+    // on purpose, so the figure means something only without them.
+#if !defined(__SANITIZE_ADDRESS__)
+    const qint64 perLine = (ResidentBytes() - residentBefore) / ((Readings - 1) * LinesEach);
+    QVERIFY2(perLine < 2048, qPrintable(QStringLiteral("%1 bytes a line").arg(perLine)));
+#endif
+}
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
