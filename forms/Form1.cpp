@@ -8,7 +8,7 @@
 #include "ReadingFiles.h"
 #include "ReadingNumbers.h"
 #include "ReadingTexts.h"
-#include "Twips.h"
+#include "WindowGeometry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,10 +81,7 @@ bool Confirm(QWidget* parent, const QString& title, const QString& question)
 Form1::Form1(const QString& textsFolder)
     : textsFolder(textsFolder.isEmpty() ? QCoreApplication::applicationDirPath() : textsFolder)
 {
-    setWindowTitle(QStringLiteral("九星占い"));
-    // A fixed dialog frame with a close button only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetFixedDialogFrame(*this, QStringLiteral("九星占い"), TwipsRect(6120, 4140, 4605, 5910));
 
     // Created in tab order.
     Text1 = new QLineEdit(this);
@@ -142,10 +139,6 @@ Form1::Form1(const QString& textsFolder)
     Label4->setBuddy(Text1);
 
     fitControlsToTheirContent();
-
-    // The client area, on the screen, in twips.
-    setGeometry(TwipsRect(6120, 4140, 4605, 5910));
-    setFixedSize(size());
 
     connect(Text1, &QLineEdit::textChanged, this, &Form1::TEXT1_CHANGE);
     Text1->installEventFilter(this);

@@ -5,7 +5,7 @@
 #include "LinePrinter.h"
 #include "Module1.h"
 #include "ReadingTexts.h"
-#include "Twips.h"
+#include "WindowGeometry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -22,9 +22,7 @@ const QString EndOfDocument(QChar(0));
 
 Form2::Form2(Form1& entry) : entry(entry)
 {
-    setWindowTitle(QStringLiteral("Form2"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetFixedDialogFrame(*this, QStringLiteral("Form2"), TwipsRect(45, 300, 8310, 6945));
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
@@ -48,9 +46,6 @@ Form2::Form2(Form1& entry) : entry(entry)
     }
     setTabOrder(Command, Command2);
     setTabOrder(Command2, List1);
-
-    setGeometry(TwipsRect(45, 300, 8310, 6945));
-    setFixedSize(size());
 
     connect(Command, &QPushButton::clicked, this, &Form2::Command_Click);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);

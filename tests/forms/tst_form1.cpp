@@ -1,6 +1,6 @@
 #include "Application.h"
 #include "Form1.h"
-#include "ModalBoxes.h"
+#include "ReadingDriver.h"
 
 #include <QAbstractItemModel>
 #include <QFontInfo>
@@ -31,14 +31,6 @@ int Selected(const QListWidget* list)
 {
     const auto* current = list->currentItem();
     return current && current->isSelected() ? list->currentRow() : -1;
-}
-
-QStringList Items(const QListWidget* list)
-{
-    QStringList items;
-    for (int row = 0; row < list->count(); ++row)
-        items.append(list->item(row)->text());
-    return items;
 }
 
 QStringList DayItems(int days)
