@@ -1,0 +1,211 @@
+#include "PrintingBenchmark.h"
+
+#include "Calendar.h"
+#include "LinePrinter.h"
+#include "Median.h"
+#include "ReadingFiles.h"
+#include "ReadingNumbers.h"
+#include "ReadingTexts.h"
+#include "ResultTable.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <cups/cups.h>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The page rule of the program's printouts.
+constexpr int LinesPerPage = 61;
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// A CUPS scheduler of the benchmark's own (the print tests' script), whose default queue
+// writes PDF files; this process prints on it and on nothing else.
+class PrivateScheduler {
+public:
+    PrivateScheduler() : folder(QStringLiteral("/tmp/kyusei-bench-XXXXXX"))
+    {
+        if (!folder.isValid()) {
+            error = QStringLiteral("no temporary folder");
+            return;
+        }
+        // The queues' filters run as user lp when the benchmark runs as root.
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadGroup | QFile::ExeGroup |
+                                                 QFile::ReadOther | QFile::ExeOther);
+        if (!script(QStringLiteral("start")))
+            return;
+        // Before the first call into libcups, which reads them once.
+        qputenv("CUPS_SERVER", QFile::encodeName(folder.filePath(QStringLiteral("sock"))));
+        qputenv("CUPS_SERVERROOT", QFile::encodeName(folder.filePath(QStringLiteral("conf"))));
+        qputenv("HOME", QFile::encodeName(folder.filePath(QStringLiteral("home"))));
+        qunsetenv("PRINTER");
+        qunsetenv("LPDEST");
+        running = true;
+    }
+    ~PrivateScheduler()
+    {
+        if (running)
+            script(QStringLiteral("stop"));
+    }
+    PrivateScheduler(const PrivateScheduler&) = delete;
+    PrivateScheduler& operator=(const PrivateScheduler&) = delete;
+
+    bool running = false;
+    QString error;
+
+private:
+    bool script(const QString& action)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("bash"), {QStringLiteral(KYUSEI_PRIVATE_CUPSD), action, folder.path()});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            error = QStringLiteral("private-cupsd.sh %1: %2").arg(action, QString::fromLocal8Bit(process.readAll()).trimmed());
+            return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir folder;
+};
+
+// A printout of the given number of full pages: the print head and the lines of a reading of
+// the shipped texts, over again.
+std::optional<QStringList> Printout(int pages, QString& error)
+{
+    const int yearIndex = 1979 - FirstYear;
+    const ProfileTexts profile(QStringLiteral("テスト"), true, yearIndex, 0, 0);
+    const ReadingFiles files = BuildReadingFiles(QStringLiteral(KYUSEI_TEXTS),
+                                                 ComputeReadingNumbers(yearIndex, 0, 0));
+    QStringList reading;
+    if (const auto failure = ReadAllLines(files, reading)) {
+        error = ReadErrorText(*failure);
+        return std::nullopt;
+    }
+    QStringList lines = PrintHead(profile);
+    while (lines.size() < pages * LinesPerPage)
+        lines += reading;
+    return lines.mid(0, pages * LinesPerPage);
+}
+
+// The scheduler's work on the last job is not the next print's cost.
+bool WaitForIdleQueue()
+{
+    QElapsedTimer patience;
+    patience.start();
+    while (patience.elapsed() < 120000) {
+        cups_job_t* jobs = nullptr;
+        const int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(active, jobs);
+        if (active == 0)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+struct PrintTiming {
+    double whole = 0;           // first line to the queue holding the job
+    QList<double> pageTimes;    // each page's lines, first page without the document's start
+};
+
+// Prints as the program does, a new page asked after every full page.
+std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
+{
+    if (!WaitForIdleQueue()) {
+        error = QStringLiteral("the queue did not finish the previous job");
+        return std::nullopt;
+    }
+    PrintTiming timing;
+    LinePrinter printer(LinesPerPage, QStringLiteral("kyusei-bench"));
+    const Clock::time_point started = Clock::now();
+    Clock::time_point pageStarted = started;
+    int onPage = 0;
+    for (const QString& line : lines) {
+        if (auto failure = printer.printLine(line)) {
+            error = *failure;
+            return std::nullopt;
+        }
+        // The first line opens the document: its page is timed from after it.
+        if (onPage == 0 && timing.pageTimes.isEmpty())
+            pageStarted = Clock::now();
+        if (++onPage == LinesPerPage) {
+            printer.newPage();
+            onPage = 0;
+            const Clock::time_point now = Clock::now();
+            timing.pageTimes.append(Milliseconds(now - pageStarted));
+            pageStarted = now;
+        }
+    }
+    if (auto failure = printer.finish()) {
+        error = *failure;
+        return std::nullopt;
+    }
+    timing.whole = Milliseconds(Clock::now() - started);
+    return timing;
+}
+
+QString Ms(double milliseconds)
+{
+    return QStringLiteral("%1 ms").arg(milliseconds, 0, 'f', 2);
+}
+
+} // namespace
+
+void BenchPrinting(ResultTable& table, int runs)
+{
+    const QString measure = QStringLiteral("printing: cost per page");
+    PrivateScheduler scheduler;
+    if (!scheduler.running)
+        return table.addMissing(measure, scheduler.error);
+    QString error;
+    const auto shortPrint = Printout(2, error);
+    const auto longPrint = Printout(20, error);
+    if (!shortPrint || !longPrint)
+        return table.addMissing(measure, error);
+
+    QTextStream(stderr) << "printing: " << runs << " prints of 2 and of 20 pages on a private queue\n";
+    QList<double> shortTimes;
+    QList<double> longTimes;
+    QList<double> earlyPages;
+    QList<double> latePages;
+    // One untimed print first: the first loads the printing plugin and the fonts.
+    for (int run = -1; run < runs; ++run) {
+        const auto two = PrintOnce(*shortPrint, error);
+        const auto twenty = two ? PrintOnce(*longPrint, error) : std::nullopt;
+        if (!two || !twenty)
+            return table.addMissing(measure, error);
+        if (run < 0)
+            continue;
+        shortTimes.append(two->whole / 2);
+        longTimes.append(twenty->whole / 20);
+        earlyPages += twenty->pageTimes.mid(1, 9); // pages 2 to 10
+        latePages += twenty->pageTimes.mid(11, 9); // pages 12 to 20
+    }
+    WaitForIdleQueue();
+
+    const double shortPage = Median(shortTimes);
+    const double longPage = Median(longTimes);
+    table.add(QStringLiteral("printing: per page of a 20-page reading, whole print"), Ms(longPage),
+              Ms(shortPage) + QStringLiteral(" per page of 2 pages"), longPage / shortPage,
+              ResultTable::Goal::AtMost, 1.3);
+    const double early = Median(earlyPages);
+    const double late = Median(latePages);
+    table.add(QStringLiteral("printing: one page's lines, pages 12-20 of 20"), Ms(late),
+              Ms(early) + QStringLiteral(" pages 2-10"), late / early, ResultTable::Goal::AtMost, 1.3);
+}

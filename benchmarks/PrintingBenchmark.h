@@ -1,0 +1,7 @@
+#pragma once
+
+class ResultTable;
+
+// The cost of a page of a printout on a queue of a private CUPS scheduler, for a 2-page and a
+// 20-page reading, and whether it stays flat with the page number.
+void BenchPrinting(ResultTable& table, int runs);
