@@ -33,6 +33,9 @@ Form2::Form2(Form1& entry) : entry(entry)
     List1->setTextElideMode(Qt::ElideNone);
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     List1->setUniformItemSizes(true);
+    // Rows are laid out a batch at a time, so that showing a reading costs the same however
+    // many earlier readings the list holds.
+    List1->setLayoutMode(QListView::Batched);
 
     Command = new QPushButton(QStringLiteral("印刷しても大丈夫です。"), this);
     Command->setObjectName(QStringLiteral("Command"));
