@@ -3,6 +3,7 @@
 #include "Calendar.h"
 #include "Form2.h"
 #include "LineReader.h"
+#include "MessageBoxes.h"
 #include "Module1.h"
 #include "NameValidator.h"
 #include "ReadingFiles.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -66,14 +66,6 @@ QStringList Numbered(int first, int last, QChar unit)
     for (int number = first; number <= last; ++number)
         items.append(FullWidthNumber(number) + unit);
     return items;
-}
-
-// Asks the user; true for OK. Closing the box counts as Cancel.
-bool Confirm(QWidget* parent, const QString& title, const QString& question)
-{
-    QMessageBox box(QMessageBox::Question, title, question,
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
-    return box.exec() == QMessageBox::Ok;
 }
 
 } // namespace
@@ -192,10 +184,13 @@ void Form1::Form_Load()
     Text1->setFocus();
 }
 
+// The result window goes with this one; it is only hidden here, as one of its handlers may be
+// what is running underneath, and is destroyed with this window.
 void Form1::Form_Unload(bool& cancel)
 {
     cancel = false;
-    result.reset();
+    if (result)
+        result->hide();
     QCoreApplication::quit();
 }
 
@@ -276,7 +271,7 @@ void Form1::Command1_Click(int /*index*/)
     for (int list = 0; list < 3; ++list) {
         selected[list] = SelectedIndex(*List1[list]);
         if (selected[list] < 0) {
-            QMessageBox::information(this, QStringLiteral("九星占い"), chooseOne[list]);
+            Tell(this, QMessageBox::Information, chooseOne[list]);
             focusAfterBox(List1[list]);
             return;
         }
@@ -290,7 +285,7 @@ void Form1::Command1_Click(int /*index*/)
         std::int16_t(yearIndex), std::int16_t(monthIndex), std::int16_t(dayIndex));
 
     const QString question = ConfirmationText(state.texts).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (!Confirm(this, QStringLiteral("確認"), question)) {
+    if (!AskOkCancel(this, QStringLiteral("確認"), question)) {
         focusAfterBox(Text1);
         return;
     }
@@ -299,7 +294,7 @@ void Form1::Command1_Click(int /*index*/)
     const ReadingFiles files = BuildReadingFiles(textsFolder, numbers);
     QStringList lines;
     if (const auto error = ReadAllLines(files, lines)) {
-        QMessageBox::warning(this, QStringLiteral("九星占い"), ReadErrorText(*error));
+        Tell(this, QMessageBox::Warning, ReadErrorText(*error));
         focusAfterBox(Text1);
         return;
     }

@@ -3,6 +3,7 @@
 #include "Form1.h"
 #include "LineReader.h"
 #include "LinePrinter.h"
+#include "MessageBoxes.h"
 #include "Module1.h"
 #include "ReadingTexts.h"
 #include "WindowGeometry.h"
@@ -10,7 +11,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -98,11 +98,12 @@ void Form2::Command_Click()
     // reading was shown costs no half printout.
     QStringList lines;
     if (const auto error = ReadAllLines(state.files, lines)) {
-        QMessageBox::warning(this, QStringLiteral("九星占い"), ReadErrorText(*error));
+        Tell(this, QMessageBox::Warning, ReadErrorText(*error));
         return;
     }
 
     // The events let through below must not start a second run or leave in the middle.
+    printing = true;
     Command->setEnabled(false);
     Command2->setEnabled(false);
     lineCounter = 0;
@@ -117,12 +118,13 @@ void Form2::Command_Click()
     PrintOut(EndOfDocument);
     Command->setEnabled(true);
     Command2->setEnabled(true);
+    printing = false;
 
     if (printFailure) {
-        QMessageBox::warning(this, QStringLiteral("九星占い"), *printFailure);
+        Tell(this, QMessageBox::Warning, *printFailure);
         return;
     }
-    QMessageBox::information(this, QStringLiteral("九星占い"), QStringLiteral("印刷が終了しました"));
+    Tell(this, QMessageBox::Information, QStringLiteral("印刷が終了しました"));
     entry.ResetForNextPerson();
     hide();
     entry.ReturnToEntry();
@@ -135,8 +137,13 @@ void Form2::Command2_Click()
 }
 
 // Closing through the frame goes back like the back button: the program always keeps a window.
+// Not in the middle of a printout, which decides itself where the user goes next.
 void Form2::closeEvent(QCloseEvent* event)
 {
+    if (printing) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Command2_Click();
 }

@@ -43,4 +43,5 @@ private:
     QString lineBuffer;           // the line being printed
     std::unique_ptr<LinePrinter> printer;
     std::optional<QString> printFailure;
+    bool printing = false;
 };

@@ -3,9 +3,9 @@
 #include "ReadingFiles.h"
 #include "ReadingTexts.h"
 
-// The profile texts and the five files of the last confirmed start: written by the start
-// button of the entry window only, read by the printout, so that it prints exactly the
-// reading that was shown.
+// The profile texts of the last start and the five files of the last reading shown: written by
+// the start button of the entry window only, read by the printout, which prints the head from
+// these texts and reads these five files again.
 struct ReadingState {
     ProfileTexts texts;
     ReadingFiles files;

@@ -10,6 +10,7 @@ struct SeenBox {
     QString title;
     QString text;
     QStringList buttons;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Answers the next modal message box for real: waits for it to open, notes what it shows and
@@ -30,13 +31,16 @@ inline void AnswerNextBox(QMessageBox::StandardButton button, SeenBox* seen = nu
         if (seen) {
             seen->title = box->windowTitle();
             seen->text = box->text();
+            seen->format = box->textFormat();
             for (QAbstractButton* shown : box->buttons())
                 seen->buttons.append(shown->text());
         }
-        if (button == QMessageBox::NoButton)
-            box->close();
+        // A box without the button asked for is not the one the test expected: it is closed,
+        // and the test fails on what it saw instead of crashing here.
+        if (QAbstractButton* answer = box->button(button))
+            answer->click();
         else
-            box->button(button)->click();
+            box->close();
     });
     poll->start(10);
 }

@@ -134,6 +134,7 @@ void TestFaults::unusualNames_data()
     QTest::newRow("control characters") << QStringLiteral("山\u0001田\u0007\u001b");
     QTest::newRow("right-to-left text") << QStringLiteral("שלום עליכם");
     QTest::newRow("mixed directions") << QStringLiteral("abc مرحبا 123");
+    QTest::newRow("markup is shown as typed") << QStringLiteral("<b>山田</b><br><img src=x>");
 }
 
 void TestFaults::unusualNames()
@@ -145,6 +146,7 @@ void TestFaults::unusualNames()
     QVERIFY(driver.command1()->isEnabled());
     const SeenBox box = driver.start(QMessageBox::Ok);
     QVERIFY2(box.text.startsWith(QStringLiteral("   名前   ：") + typed + u'\n'), qPrintable(box.text));
+    QCOMPARE(box.format, Qt::PlainText);
     QVERIFY(driver.form2() && driver.form2()->isVisible());
     QCOMPARE(Items(driver.resultList()).at(2), QStringLiteral(" お名前 ：") + typed + u'様');
 }

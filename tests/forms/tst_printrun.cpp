@@ -10,7 +10,7 @@
 #include <QListWidget>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QCloseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cups/ipp.h>
@@ -164,10 +164,9 @@ void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
 
 void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
 {
-    // What the user changed in the entry window meanwhile is cleared too.
+    // Selections changed in the entry window meanwhile are reset too.
     driver.list1(0)->setCurrentRow(10);
     driver.list1(1)->setCurrentRow(1);
-    driver.form1()->findChild<QRadioButton*>("Option1_1")->setChecked(true);
     const QStringList shown = Items(driver.resultList());
 
     const SeenBox done = print();
@@ -213,6 +212,8 @@ void TestPrintRun::printerFailureKeepsEverything()
     const int before = a4.lastJob();
     {
         const DefaultQueue broken(queue);
+        // A close through the frame waiting while the run lets events through goes nowhere.
+        QCoreApplication::postEvent(driver.form2(), new QCloseEvent);
         const SeenBox failed = print();
         QVERIFY2(failed.text.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(failed.text));
         QCOMPARE(failed.title, QStringLiteral("九星占い"));

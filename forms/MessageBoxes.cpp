@@ -1,0 +1,24 @@
+#include "MessageBoxes.h"
+
+namespace {
+
+int Show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+         QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
+
+} // namespace
+
+bool AskOkCancel(QWidget* parent, const QString& title, const QString& question)
+{
+    return Show(parent, QMessageBox::Question, title, question,
+                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void Tell(QWidget* parent, QMessageBox::Icon icon, const QString& message)
+{
+    Show(parent, icon, QStringLiteral("九星占い"), message, QMessageBox::Ok);
+}
