@@ -43,7 +43,7 @@ private:
 
 } // namespace
 
-QObject* ShownProbe::create(const QString& key, const QString& /*specification*/)
+QObject* ShownProbe::create(const QString& key, const QString& /*parameters*/)
 {
     if (key.compare(QLatin1StringView("kyuseishownprobe"), Qt::CaseInsensitive) != 0)
         return nullptr;

@@ -1,5 +1,7 @@
 #include "LinePrinter.h"
 
+#include "JapaneseGothic.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,14 +18,6 @@
 #include <cstring>
 
 namespace {
-
-// Windows' usual gothic first, so that a printout looks the same wherever the texts were made.
-const QStringList FontFamilies = {
-    QStringLiteral("ＭＳ Ｐゴシック"),
-    QStringLiteral("IPAPGothic"),
-    QStringLiteral("IPAGothic"),
-    QStringLiteral("Noto Sans CJK JP"),
-};
 
 // Larger type would only spread a reading out on large paper.
 constexpr qreal LargestPointSize = 10.5;
@@ -191,7 +185,7 @@ std::optional<QString> LinePrinter::start()
     pitch = area.height() / capacity;
 
     QFont font;
-    font.setFamilies(FontFamilies);
+    font.setFamilies(QStringList{WindowsGothic} + JapaneseGothic);
     font.setStyleHint(QFont::SansSerif);
     const qreal largest = LargestPointSize * printer->resolution() / 72;
     font.setPixelSize(std::max(1, int(pitch)));

@@ -30,11 +30,6 @@ QStringList Visible(const QStringList& lines)
     return visible;
 }
 
-class DefaultQueue {
-public:
-    explicit DefaultQueue(const QByteArray& name) { qputenv("PRINTER", name); }
-    ~DefaultQueue() { qunsetenv("PRINTER"); }
-};
 
 } // namespace
 
@@ -199,15 +194,15 @@ void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
 
 void TestPrintRun::printerFailureKeepsEverything_data()
 {
-    QTest::addColumn<QByteArray>("queue");
-    QTest::newRow("stopped queue") << QByteArray("stopped");
-    QTest::newRow("queue that refuses jobs") << QByteArray("rejecting");
-    QTest::newRow("default printer that does not exist") << QByteArray("gone");
+    QTest::addColumn<QString>("queue");
+    QTest::newRow("stopped queue") << "stopped";
+    QTest::newRow("queue that refuses jobs") << "rejecting";
+    QTest::newRow("default printer that does not exist") << "gone";
 }
 
 void TestPrintRun::printerFailureKeepsEverything()
 {
-    QFETCH(QByteArray, queue);
+    QFETCH(QString, queue);
     const QStringList shown = Items(driver.resultList());
     const int before = a4.lastJob();
     {
@@ -224,7 +219,7 @@ void TestPrintRun::printerFailureKeepsEverything()
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
     QVERIFY(a4.jobsAfter(before).isEmpty());
     if (queue == "stopped") {
-        const PrintQueue stopped(QString::fromLatin1(queue));
+        const PrintQueue stopped(queue);
         QCOMPARE(stopped.jobsAfter(0).size(), 0);
     }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 // A queue of the tests' private scheduler, asked and changed through libcups as any client
@@ -33,4 +34,18 @@ private:
     bool administer(int operation) const;
 
     QString queueName;
+};
+
+// Makes another queue the default for this process while it lives, as a user's PRINTER
+// setting does; an empty name leaves the scheduler's default.
+class DefaultQueue {
+public:
+    explicit DefaultQueue(const QString& name)
+    {
+        if (!name.isEmpty())
+            qputenv("PRINTER", name.toUtf8());
+    }
+    ~DefaultQueue() { qunsetenv("PRINTER"); }
+    DefaultQueue(const DefaultQueue&) = delete;
+    DefaultQueue& operator=(const DefaultQueue&) = delete;
 };

@@ -40,7 +40,7 @@ running_pid() {
     local pid
     pid=$(cat "$dir/cupsd.pid" 2>/dev/null) || return 1
     [[ $pid =~ ^[0-9]+$ ]] || return 1
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-c $dir/conf/cupsd.conf" || return 1
+    tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF -- "-c $dir/conf/cupsd.conf" || return 1
     echo "$pid"
 }
 
@@ -108,7 +108,7 @@ EOF
 launch() {
     local cupsd=(cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf")
     local pid
-    if [[ $(id -u) -eq 0 ]]; then
+    if [[ $(id -u) -eq 0 ]] && unshare --mount --propagation private true 2>/dev/null; then
         # In a mount namespace of its own, with empty folders over the machine's CUPS state,
         # nothing this scheduler does can reach the machine's own scheduler or its files.
         local hide='mount -n -t tmpfs tmpfs /run'
@@ -118,7 +118,8 @@ launch() {
         setsid unshare --mount --propagation private -- sh -c "$hide && exec \"\$@\"" sh "${cupsd[@]}" \
             </dev/null >"$dir/log/cupsd.out" 2>&1 &
     else
-        # Not root: it cannot change the machine's CUPS files anyway.
+        # Not root, or no mount namespaces here (a container without the right): its own
+        # ServerRoot, StateDir, CacheDir, RequestRoot and socket keep it to this folder.
         setsid "${cupsd[@]}" </dev/null >"$dir/log/cupsd.out" 2>&1 &
     fi
     pid=$!

@@ -32,18 +32,6 @@ QStringList Visible(const QStringList& lines)
     return visible;
 }
 
-// Makes another queue the default for this process, as a user's PRINTER setting does.
-class DefaultQueue {
-public:
-    explicit DefaultQueue(const QString& name)
-    {
-        if (!name.isEmpty())
-            qputenv("PRINTER", name.toUtf8());
-    }
-    ~DefaultQueue() { qunsetenv("PRINTER"); }
-    DefaultQueue(const DefaultQueue&) = delete;
-    DefaultQueue& operator=(const DefaultQueue&) = delete;
-};
 
 // What the program does with a reading: a new page is asked after every full page.
 std::optional<QString> PrintAsTheProgramDoes(LinePrinter& printer, const QStringList& lines)

@@ -20,10 +20,8 @@ QStringList Lines(QStringView text)
 class TestLineReader : public QObject {
     Q_OBJECT
 private slots:
-    void decodesAsWindowsDoes_data();
-    void decodesAsWindowsDoes();
-    void badBytesBecomeVisible_data();
-    void badBytesBecomeVisible();
+    void decodes_data();
+    void decodes();
     void doublyCodedCharactersRoundTrip();
     void encodeRefusesWhatTheCodePageLacks();
     void splitsLines_data();
@@ -46,7 +44,7 @@ QString TestLineReader::write(const QString& name, const QByteArray& bytes)
     return path;
 }
 
-void TestLineReader::decodesAsWindowsDoes_data()
+void TestLineReader::decodes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -59,19 +57,7 @@ void TestLineReader::decodesAsWindowsDoes_data()
     QTest::newRow("kana and kanji") << QByteArray("\x83\x65\x83\x58\x83\x67\x8b\xe3\x90\xaf")
                                     << "テスト九星";
     QTest::newRow("half-width katakana") << QByteArray("\xb1") << "\uFF71";
-}
-
-void TestLineReader::decodesAsWindowsDoes()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, text);
-    QCOMPARE(DecodeCp932(bytes), text);
-}
-
-void TestLineReader::badBytesBecomeVisible_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("text");
+    // Bytes that start no character become visible, and decoding goes on after them.
     QTest::newRow("lead byte at the very end") << QByteArray("ab\x82") << "ab\uFFFD";
     QTest::newRow("lead byte before a line end keeps the line end")
         << QByteArray("a\x82\r\nb") << "a\uFFFD\r\nb";
@@ -79,7 +65,7 @@ void TestLineReader::badBytesBecomeVisible_data()
     QTest::newRow("invalid trail byte") << QByteArray("\x81\x20x") << "\uFFFD x";
 }
 
-void TestLineReader::badBytesBecomeVisible()
+void TestLineReader::decodes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
