@@ -1,20 +1,11 @@
 #include "Application.h"
 
+#include "JapaneseGothic.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
-
-namespace {
-
-// Gothic faces Debian ships, for the Windows face the labels ask for and for every glyph the
-// default face lacks. Fontconfig knows no alias for "ＭＳ Ｐゴシック" and would fall back to a
-// Latin face with kana from a fixed-width one.
-const QStringList JapaneseGothic = {QStringLiteral("IPAPGothic"),
-                                    QStringLiteral("Noto Sans CJK JP"),
-                                    QStringLiteral("IPAGothic")};
-
-} // namespace
 
 void SetUpApplication(QApplication& app)
 {
@@ -26,7 +17,9 @@ void SetUpApplication(QApplication& app)
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
 
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), JapaneseGothic);
+    // Fontconfig knows no alias for the Windows face and would give a Latin face with kana
+    // from a fixed-width one; and the default face has no Japanese glyphs of its own.
+    QFont::insertSubstitutions(WindowsGothic, JapaneseGothic);
 
     // The controls' own text is 9 point, as on the desktops the layout was drawn for.
     QFont font = QApplication::font();

@@ -2,6 +2,7 @@
 
 #include "Calendar.h"
 #include "Form2.h"
+#include "JapaneseGothic.h"
 #include "LineReader.h"
 #include "MessageBoxes.h"
 #include "Module1.h"
@@ -29,7 +30,7 @@ const QColor Unfocused(255, 255, 255);
 
 QFont LabelFont(qreal pointSize)
 {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font(WindowsGothic);
     font.setPointSizeF(pointSize);
     font.setBold(true);
     return font;
