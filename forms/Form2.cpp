@@ -36,6 +36,7 @@ Form2::Form2(Form1& entry) : entry(entry)
     // Rows are laid out a batch at a time, so that showing a reading costs the same however
     // many earlier readings the list holds.
     List1->setLayoutMode(QListView::Batched);
+    List1->setBatchSize(1000); // a reading or two at once
 
     Command = new QPushButton(QStringLiteral("印刷しても大丈夫です。"), this);
     Command->setObjectName(QStringLiteral("Command"));

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +54,7 @@ private slots:
     void missingFileAbandonsTheReadingWhole_data();
     void missingFileAbandonsTheReadingWhole();
     void readingLongerThanSixteenBitsIsShownWhole();
+    void longReadingScrollsToItsLastLineAndSideways();
     void shippedTextsGiveAWholeReading();
 
 private:
@@ -240,6 +242,31 @@ void TestReading::readingLongerThanSixteenBitsIsShownWhole()
     const int expected = HeadOfTest.size() + 2 + 2 + 1 + 40000;
     QCOMPARE(resultList()->count(), expected);
     QCOMPARE(resultList()->item(expected - 1)->text(), QStringLiteral("39999"));
+}
+
+void TestReading::longReadingScrollsToItsLastLineAndSideways()
+{
+    QStringList lines;
+    for (int line = 1; line <= 300; ++line)
+        lines.append(QStringLiteral("%1 行目").arg(line));
+    const QString wide = QStringLiteral("折り返さずに横へ続く長い行です。").repeated(8);
+    lines.append(wide);
+    WriteReadingFile(folder.filePath("35.txt"), lines);
+    start(QMessageBox::Ok);
+    QVERIFY(QTest::qWaitForWindowExposed(form2()));
+
+    QListWidget* list = resultList();
+    QListWidgetItem* last = list->item(list->count() - 1);
+    QCOMPARE(last->text(), wide); // whole, not elided
+    const auto lastRowShown = [list, last] {
+        const QRect row = list->visualItemRect(last);
+        return list->viewport()->rect().contains(row.topLeft()) &&
+               list->viewport()->rect().contains(row.bottomLeft());
+    };
+    // The rows are laid out a batch at a time, so scrolling down reaches the end once they are.
+    QTRY_VERIFY((list->scrollToBottom(), lastRowShown()));
+    QVERIFY(list->visualItemRect(last).height() < 2 * list->visualItemRect(list->item(0)).height());
+    QVERIFY2(list->horizontalScrollBar()->maximum() > 0, "a line wider than the list scrolls");
 }
 
 void TestReading::shippedTextsGiveAWholeReading()
