@@ -2,7 +2,7 @@
 
 #include "Cp932.h"
 #include "LineReader.h"
-#include "Median.h"
+#include "Timing.h"
 #include "ReadingFiles.h"
 #include "ResultTable.h"
 

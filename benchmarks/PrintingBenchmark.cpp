@@ -2,7 +2,7 @@
 
 #include "Calendar.h"
 #include "LinePrinter.h"
-#include "Median.h"
+#include "Timing.h"
 #include "ReadingFiles.h"
 #include "ReadingNumbers.h"
 #include "ReadingTexts.h"
@@ -23,15 +23,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The page rule of the program's printouts.
 constexpr int LinesPerPage = 61;
-
-double Milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
 
 // A CUPS scheduler of the benchmark's own (the print tests' script), whose default queue
 // writes PDF files; this process prints on it and on nothing else.
@@ -158,11 +151,6 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     }
     timing.whole = Milliseconds(Clock::now() - started);
     return timing;
-}
-
-QString Ms(double milliseconds)
-{
-    return QStringLiteral("%1 ms").arg(milliseconds, 0, 'f', 2);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "Form1.h"
 #include "Form2.h"
-#include "Median.h"
+#include "Timing.h"
 #include "ResultTable.h"
 
 #include <QAbstractButton>
@@ -22,14 +22,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int EarlierReadings = 200;
-
-double Milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
 
 // The viewport of Form2's list, where the lines are painted.
 bool IsResultList(QObject* object)
@@ -148,11 +141,6 @@ std::optional<Timing> ReadOnce(Form1& form, Driver& driver, int& lines, QString&
 
     result->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
     return timing;
-}
-
-QString Ms(double milliseconds)
-{
-    return QStringLiteral("%1 ms").arg(milliseconds, 0, 'f', 2);
 }
 
 } // namespace

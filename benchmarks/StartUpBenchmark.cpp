@@ -1,6 +1,6 @@
 #include "StartUpBenchmark.h"
 
-#include "Median.h"
+#include "Timing.h"
 #include "ResultTable.h"
 
 #include <QProcess>

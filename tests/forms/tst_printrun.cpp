@@ -19,18 +19,6 @@ namespace {
 
 const QStringList FileNames = {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"};
 
-// What pdftotext gives back of printed lines: no empty lines, blanks collapsed.
-QStringList Visible(const QStringList& lines)
-{
-    QStringList visible;
-    for (const QString& line : lines) {
-        if (!line.simplified().isEmpty())
-            visible.append(line.simplified());
-    }
-    return visible;
-}
-
-
 } // namespace
 
 class TestPrintRun : public QObject {
@@ -153,8 +141,8 @@ void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
     const QStringList head = {"九星気学占い", "YOUE PROFILE", "", " お名前 ：テスト様",
                               "  性別  ：男性", "生年月日：１９７９年１月１日生まれ"};
     const QStringList printed = head + fileLines;
-    QCOMPARE(pdf.pageLines(1), Visible(printed.mid(0, 61)));
-    QCOMPARE(pdf.pageLines(2), Visible(printed.mid(61)));
+    QCOMPARE(pdf.pageLines(1), AsReadBack(printed.mid(0, 61)));
+    QCOMPARE(pdf.pageLines(2), AsReadBack(printed.mid(61)));
 }
 
 void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()

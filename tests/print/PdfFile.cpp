@@ -33,6 +33,16 @@ QSizeF PdfFile::pageSize(int page) const
     return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
 }
 
+QStringList AsReadBack(const QStringList& printed)
+{
+    QStringList visible;
+    for (const QString& line : printed) {
+        if (!line.simplified().isEmpty())
+            visible.append(line.simplified());
+    }
+    return visible;
+}
+
 QStringList PdfFile::pageLines(int page) const
 {
     const QString number = QString::number(page);

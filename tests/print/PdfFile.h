@@ -8,6 +8,11 @@
 
 // What poppler's own tools read from a PDF: the check of a printout that does not trust the
 // code that made it. Sizes and boxes are in points, from the page's top left corner.
+// Printed lines as pdftotext gives them back: it makes no text of blank glyphs and no line of
+// an empty one, and guesses spaces from the gaps between words, so every run of blanks, full-width
+// ones too, is one space and empty lines are left out.
+QStringList AsReadBack(const QStringList& printed);
+
 class PdfFile {
 public:
     explicit PdfFile(const QString& path) : filePath(path) {}

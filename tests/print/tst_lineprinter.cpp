@@ -22,17 +22,6 @@ QStringList NumberedLines(int count, const QString& text = QStringLiteral("‰πùÊò
     return lines;
 }
 
-// pdftotext gives no text for blank glyphs but guesses spaces from the gaps between words, so
-// lines are compared with any run of blanks, full-width ones too, as one space.
-QStringList Visible(const QStringList& lines)
-{
-    QStringList visible;
-    for (const QString& line : lines)
-        visible.append(line.simplified());
-    return visible;
-}
-
-
 // What the program does with a reading: a new page is asked after every full page.
 std::optional<QString> PrintAsTheProgramDoes(LinePrinter& printer, const QStringList& lines)
 {
@@ -158,7 +147,7 @@ void TestLinePrinter::printsTheLinesAsGiven()
         return;
     const PdfFile file(pdf);
     QCOMPARE(file.pageCount(), 3);
-    QCOMPARE(Visible(file.pageLines(1).mid(0, lines.size())), Visible(lines));
+    QCOMPARE(AsReadBack(file.pageLines(1).mid(0, lines.size())), AsReadBack(lines));
     // The blanks that centre the heading are printed too.
     const QList<QRectF> boxes = file.lineBoxes(1);
     QVERIFY(boxes.size() == LinesPerPage && boxes.at(0).left() > boxes.at(1).left() + 50);

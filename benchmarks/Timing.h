@@ -1,7 +1,22 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <algorithm>
+#include <chrono>
+
+using Clock = std::chrono::steady_clock;
+
+inline double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// A time as the result table shows it.
+inline QString Ms(double milliseconds)
+{
+    return QStringLiteral("%1 ms").arg(milliseconds, 0, 'f', 2);
+}
 
 // The median, which one slow run among many (a page fault, another process) does not move.
 inline double Median(QList<double> samples)
