@@ -275,6 +275,14 @@ int ReadingLineCount(QByteArrayView bytes)
     return count;
 }
 
+QStringList FileNames(const ReadingFiles& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(QFileInfo(path).fileName());
+    return names;
+}
+
 // Every birth date of the entry window's lists, each reading as the printout lays it out; the
 // longest one is named, the earliest date among equals.
 std::optional<TextFinding> CheckReadingLength(const QString& folder,
@@ -282,10 +290,13 @@ std::optional<TextFinding> CheckReadingLength(const QString& folder,
 {
     const int headLines = static_cast<int>(PrintHead(ProfileTexts()).size());
     const int maxLines = MaxReadingPages * PrintedPageLines;
+    // Many dates share their five files; each combination is added up once.
+    std::array<int, 10 * 10 * 60> combinationLines;
+    combinationLines.fill(-1);
     struct Reading {
         int lines = 0;
-        ProfileTexts profile;
-        QStringList files;
+        int year = 0, month = 0, day = 0;
+        ReadingNumbers numbers;
     };
     std::optional<Reading> longest;
     int tooLong = 0;
@@ -295,30 +306,32 @@ std::optional<TextFinding> CheckReadingLength(const QString& folder,
                 const ReadingNumbers numbers = ComputeReadingNumbers(
                     static_cast<std::int16_t>(year), static_cast<std::int16_t>(month),
                     static_cast<std::int16_t>(day));
-                QStringList files;
-                int lines = headLines;
-                for (const QString& path : BuildReadingFiles(folder, numbers)) {
-                    files.append(QFileInfo(path).fileName());
-                    lines += lineCounts.value(files.last());
+                int& lines = combinationLines[(numbers.adjustedStar * 10 + numbers.monthStar) * 60 +
+                                              numbers.cycle];
+                if (lines < 0) {
+                    lines = headLines;
+                    for (const QString& file : FileNames(BuildReadingFiles(folder, numbers)))
+                        lines += lineCounts.value(file);
                 }
                 if (lines <= maxLines)
                     continue;
                 ++tooLong;
                 if (!longest || lines > longest->lines)
-                    longest =
-                        Reading{lines, ProfileTexts(QString(), true, year, month, day), files};
+                    longest = Reading{lines, year, month, day, numbers};
             }
         }
     }
     if (!longest)
         return std::nullopt;
 
+    const QStringList files = FileNames(BuildReadingFiles(folder, longest->numbers));
     QStringList parts{QStringLiteral("見出し %1 行").arg(headLines)};
-    for (const QString& file : longest->files)
+    for (const QString& file : files)
         parts.append(QStringLiteral("%1 %2 行").arg(file).arg(lineCounts.value(file)));
+    const ProfileTexts profile(QString(), true, longest->year, longest->month, longest->day);
     QString message = QStringLiteral("%1の鑑定は %2 行あり、印刷で %3 ページ（%4 行）に収まりません"
                                      "（%5）。")
-                          .arg(longest->profile.birthDate())
+                          .arg(profile.birthDate())
                           .arg(longest->lines)
                           .arg(MaxReadingPages)
                           .arg(maxLines)
@@ -326,7 +339,7 @@ std::optional<TextFinding> CheckReadingLength(const QString& folder,
     if (tooLong > 1)
         message += QStringLiteral("収まらない生年月日はほかに %1 日あります。").arg(tooLong - 1);
     message += QStringLiteral("どれかのファイルを短くしてください");
-    return TextFinding{longest->files.last(), 0, Fault::ReadingTooLong, message};
+    return TextFinding{files.last(), 0, Fault::ReadingTooLong, message};
 }
 
 } // namespace
