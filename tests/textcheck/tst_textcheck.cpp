@@ -77,6 +77,7 @@ QStringList Spots(const QList<TextFinding>& findings)
         {Fault::TrailingEmptyLine, "TrailingEmptyLine"},
         {Fault::TooWide, "TooWide"},
         {Fault::Heading, "Heading"},
+        {Fault::ReadingTooLong, "ReadingTooLong"},
     };
     QStringList spots;
     for (const TextFinding& finding : findings)
@@ -97,6 +98,21 @@ void WriteCleanSet(const QString& folder)
         Write(QDir(folder).filePath(name), CleanText(name));
 }
 
+// The clean set gives a reading of 24 printed lines: the head of 6, the openings of 3 and the
+// other three files of 4 each; two pages hold 122.
+using ExtraLines = QMap<QString, int>;
+
+void LengthenCleanSet(const QString& folder, const ExtraLines& extra)
+{
+    WriteCleanSet(folder);
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        QByteArray bytes = CleanText(it.key());
+        for (int i = 0; i < it.value(); ++i)
+            bytes += Cp932(QStringLiteral("穏やかな人です。\r\n"));
+        Write(QDir(folder).filePath(it.key()), bytes);
+    }
+}
+
 } // namespace
 
 class TestTextCheck : public QObject
@@ -110,6 +126,9 @@ private slots:
     void everyHeadingNamesItsOwnFile();
     void cleanFolderPasses();
     void folderFaultsNameTheFile();
+    void readingMustFitTwoPages_data();
+    void readingMustFitTwoPages();
+    void tooLongReadingIsExplained();
     void programExitStatus_data();
     void programExitStatus();
     void programChecksItsOwnFolderByDefault();
@@ -310,6 +329,67 @@ void TestTextCheck::folderFaultsNameTheFile()
                         "ファイルがありません（「30.txt」はあります。名前は大文字・小文字まで「30."
                         "TXT」にしてください）",
                     }));
+}
+
+void TestTextCheck::readingMustFitTwoPages_data()
+{
+    QTest::addColumn<ExtraLines>("extra");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("birthDate");
+
+    // Dates found with Python's datetime from 1926-01-01 being 庚寅 and the stars' tables.
+    QTest::newRow("sixtieth day filling two pages exactly")
+        << ExtraLines{{"30.TXT", 98}} << QString() << QString();
+    QTest::newRow("sixtieth day one line over: its first date, 3 February 1926")
+        << ExtraLines{{"30.TXT", 99}} << "30.TXT"
+        << "１９２６年２月３日生まれ";
+    QTest::newRow("natal star one over: first read on 1 February 1927, not in January")
+        << ExtraLines{{"11.txt", 99}} << "33.txt"
+        << "１９２７年２月１日生まれ";
+    QTest::newRow("month star 1 and the sixtieth day each fit, together they do not")
+        << ExtraLines{{"21.txt", 49}, {"30.TXT", 50}} << "30.TXT"
+        << "１９２７年９月２６日生まれ";
+    QTest::newRow("the longest reading is named (star 1 meets day 59), not the first one over (2 "
+                  "February 1926)")
+        << ExtraLines{{"11.txt", 99}, {"359.txt", 99}} << "359.txt"
+        << "１９２７年３月２９日生まれ";
+}
+
+void TestTextCheck::readingMustFitTwoPages()
+{
+    QFETCH(ExtraLines, extra);
+    QFETCH(QString, file);
+    QFETCH(QString, birthDate);
+
+    QTemporaryDir folder;
+    LengthenCleanSet(folder.path(), extra);
+    const QList<TextFinding> findings = CheckReadingFolder(folder.path());
+    if (file.isEmpty()) {
+        QCOMPARE(Spots(findings), QStringList{});
+        return;
+    }
+    QCOMPARE(Spots(findings), QStringList{"0:ReadingTooLong"});
+    QCOMPARE(findings.first().file, file);
+    QVERIFY2(findings.first().message.startsWith(birthDate), qPrintable(findings.first().message));
+}
+
+void TestTextCheck::tooLongReadingIsExplained()
+{
+    QTemporaryDir folder;
+    LengthenCleanSet(folder.path(), {{"11.txt", 99}});
+    const QList<TextFinding> findings = CheckReadingFolder(folder.path());
+    QCOMPARE(findings.size(), 1);
+    // Star 1 is read from 1 February of 1927, 1936 .. 1990 to the end of the next January:
+    // six years of 365 days and two of 366.
+    QCOMPARE(FormatFinding(findings.first()),
+             "33.txt: １９２７年２月１日生まれの鑑定は 123 行あり、印刷で 2 ページ（122 行）に"
+             "収まりません（見出し 6 行、opening1.txt 3 行、opening2.txt 3 行、11.txt 103 行、"
+             "28.txt 4 行、33.txt 4 行）。収まらない生年月日はほかに 2921 日あります。"
+             "どれかのファイルを短くしてください");
+
+    // A reading cannot be measured while one of its files is missing; that is reported alone.
+    QVERIFY(QFile::remove(QDir(folder.path()).filePath("opening1.txt")));
+    QCOMPARE(Spots(CheckReadingFolder(folder.path())), QStringList{"0:MissingFile"});
 }
 
 void TestTextCheck::programExitStatus_data()

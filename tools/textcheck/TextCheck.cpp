@@ -1,11 +1,15 @@
 #include "TextCheck.h"
 
+#include "Calendar.h"
 #include "Cp932.h"
+#include "LineReader.h"
 #include "ReadingFiles.h"
+#include "ReadingTexts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -264,6 +268,80 @@ bool LooksLikeUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
+int ReadingLineCount(QByteArrayView bytes)
+{
+    int count = 0;
+    SplitLines(DecodeCp932(bytes), [&count](const QString&) { ++count; });
+    return count;
+}
+
+QStringList FileNames(const ReadingFiles& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(QFileInfo(path).fileName());
+    return names;
+}
+
+// Every birth date of the entry window's lists, each reading as the printout lays it out; the
+// longest one is named, the earliest date among equals.
+std::optional<TextFinding> CheckReadingLength(const QString& folder,
+                                              const QHash<QString, int>& lineCounts)
+{
+    const int headLines = static_cast<int>(PrintHead(ProfileTexts()).size());
+    const int maxLines = MaxReadingPages * PrintedPageLines;
+    // Many dates share their five files; each combination is added up once.
+    std::array<int, 10 * 10 * 60> combinationLines;
+    combinationLines.fill(-1);
+    struct Reading {
+        int lines = 0;
+        int year = 0, month = 0, day = 0;
+        ReadingNumbers numbers;
+    };
+    std::optional<Reading> longest;
+    int tooLong = 0;
+    for (int year = 0; year < YearCount; ++year) {
+        for (int month = 0; month < 12; ++month) {
+            for (int day = 0; day < DaysInMonth(year, month); ++day) {
+                const ReadingNumbers numbers = ComputeReadingNumbers(
+                    static_cast<std::int16_t>(year), static_cast<std::int16_t>(month),
+                    static_cast<std::int16_t>(day));
+                int& lines = combinationLines[(numbers.adjustedStar * 10 + numbers.monthStar) * 60 +
+                                              numbers.cycle];
+                if (lines < 0) {
+                    lines = headLines;
+                    for (const QString& file : FileNames(BuildReadingFiles(folder, numbers)))
+                        lines += lineCounts.value(file);
+                }
+                if (lines <= maxLines)
+                    continue;
+                ++tooLong;
+                if (!longest || lines > longest->lines)
+                    longest = Reading{lines, year, month, day, numbers};
+            }
+        }
+    }
+    if (!longest)
+        return std::nullopt;
+
+    const QStringList files = FileNames(BuildReadingFiles(folder, longest->numbers));
+    QStringList parts{QStringLiteral("見出し %1 行").arg(headLines)};
+    for (const QString& file : files)
+        parts.append(QStringLiteral("%1 %2 行").arg(file).arg(lineCounts.value(file)));
+    const ProfileTexts profile(QString(), true, longest->year, longest->month, longest->day);
+    QString message = QStringLiteral("%1の鑑定は %2 行あり、印刷で %3 ページ（%4 行）に収まりません"
+                                     "（%5）。")
+                          .arg(profile.birthDate())
+                          .arg(longest->lines)
+                          .arg(MaxReadingPages)
+                          .arg(maxLines)
+                          .arg(parts.join(QStringLiteral("、")));
+    if (tooLong > 1)
+        message += QStringLiteral("収まらない生年月日はほかに %1 日あります。").arg(tooLong - 1);
+    message += QStringLiteral("どれかのファイルを短くしてください");
+    return TextFinding{files.last(), 0, Fault::ReadingTooLong, message};
+}
+
 } // namespace
 
 QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView bytes)
@@ -358,6 +436,7 @@ QList<TextFinding> CheckReadingFolder(const QString& folder)
     const QDir dir(folder);
     const QStringList present = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     QList<TextFinding> findings;
+    QHash<QString, int> lineCounts;
     for (const QString& name : AllReadingFileNames()) {
         const QFileInfo info(dir.filePath(name));
         if (!info.exists()) {
@@ -389,6 +468,11 @@ QList<TextFinding> CheckReadingFolder(const QString& folder)
             continue;
         }
         findings.append(CheckReadingText(name, bytes));
+        lineCounts.insert(name, ReadingLineCount(bytes));
+    }
+    if (lineCounts.size() == qsizetype(AllReadingFileNames().size())) {
+        if (const auto length = CheckReadingLength(folder, lineCounts))
+            findings.append(*length);
     }
     return findings;
 }

@@ -9,11 +9,17 @@
 // Columns of a printed line: a character of one byte in code page 932 takes one, of two bytes two.
 constexpr int MaxLineWidth = 76;
 
+// A reading, print head and five files, must fit two pages of the printout, 61 lines each.
+constexpr int PrintedPageLines = 61;
+constexpr int MaxReadingPages = 2;
+
 // Every fault of one reading file, line by line. The name decides which heading the first line
 // must carry; files outside the set (the openings among them) need none.
 QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView bytes);
 
-// Every fault of the complete set of reading files in folder, file by file in reading order.
+// Every fault of the complete set of reading files in folder, file by file in reading order;
+// once every file could be read, last the longest reading of all birth dates the program offers
+// if it runs past MaxReadingPages.
 QList<TextFinding> CheckReadingFolder(const QString& folder);
 
 // "file:line: message", or "file: message" for the file as a whole.

@@ -21,6 +21,7 @@ struct TextFinding {
         TrailingEmptyLine,
         TooWide,
         Heading,
+        ReadingTooLong,
     };
 
     QString file;
