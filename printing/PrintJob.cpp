@@ -281,9 +281,10 @@ void PrintJob::Work(const std::shared_ptr<Shared>& shared)
         return cupsCancelJob2(scheduler.http(), destination.queue(), job, 0) == IPP_STATUS_OK;
     };
     const QString keptWarning = QStringLiteral("送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    shared->stage(Stage::Waiting);
     int troubles = 0;
-    for (;;) {
-        if (shared->cancelledWithin(FollowInterval)) {
+    for (bool first = true;; first = false) {
+        if (shared->cancelledWithin(first ? std::chrono::milliseconds(0) : FollowInterval)) {
             const bool cancelled = takeBack();
             const std::optional<JobStatus> status = AskStatus(scheduler, destination.queue(), job);
             if (status && status->jobState == IPP_JSTATE_COMPLETED)
