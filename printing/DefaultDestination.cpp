@@ -82,11 +82,25 @@ QPageLayout DefaultDestination::paper(SchedulerConnection& scheduler) const
     cups_size_t size{};
     bool known = false;
     if (cups_dinfo_t* info = cupsCopyDestInfo(scheduler.http(), dest)) {
-        // The paper an option names (media, or a PPD's PageSize), else the printer's own.
+        // The paper an option names (media, or a PPD's PageSize; by a PWG, legacy or PPD
+        // name), with the printer's margins for it; else the printer's own default paper.
         for (const char* option : {"media", "PageSize"}) {
             const char* media = cupsGetOption(option, dest->num_options, dest->options);
-            if (!known && media)
-                known = cupsGetDestMediaByName(scheduler.http(), dest, info, media, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+            const pwg_media_t* named = !media ? nullptr
+                                     : pwgMediaForPWG(media) ? pwgMediaForPWG(media)
+                                     : pwgMediaForLegacy(media) ? pwgMediaForLegacy(media)
+                                                                : pwgMediaForPPD(media);
+            if (known || !named)
+                continue;
+            known = cupsGetDestMediaBySize(scheduler.http(), dest, info, named->width, named->length,
+                                           CUPS_MEDIA_FLAGS_DEFAULT, &size);
+            if (!known) {
+                // A paper the printer does not list: its size, without margins.
+                size = cups_size_t{};
+                size.width = named->width;
+                size.length = named->length;
+                known = true;
+            }
         }
         if (!known)
             known = cupsGetDestMediaDefault(scheduler.http(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
