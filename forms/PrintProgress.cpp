@@ -1,6 +1,7 @@
 #include "PrintProgress.h"
 
 #include "PrintJob.h"
+#include "WindowGeometry.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -22,6 +23,8 @@ PrintProgress::PrintProgress(PrintJob& job, QWidget* parent) : QDialog(parent), 
     state->setObjectName(QStringLiteral("state"));
     for (QLabel* label : {heading, printer, state})
         label->setTextFormat(Qt::PlainText);
+    // Wide enough for the title in the frame and for a long printer name.
+    heading->setMinimumWidth(Twips(4200));
     cancelButton = new QPushButton(QStringLiteral("中止"), this);
     cancelButton->setObjectName(QStringLiteral("cancel"));
     cancelButton->setAutoDefault(false);

@@ -34,7 +34,8 @@ struct JobStatus {
     int jobState = 0;
     int printerState = 0;
     QStringList printerReasons;
-    QString reason; // what CUPS says, for the user
+    QString jobReasons;
+    QString message; // what CUPS says in words, if anything
 };
 
 QString Text(ipp_t* response, const char* name, ipp_tag_t tag)
@@ -69,7 +70,7 @@ std::optional<JobStatus> AskStatus(SchedulerConnection& scheduler, const char* q
         return std::nullopt;
     status.jobState = ippGetInteger(ippFindAttribute(jobResponse, "job-state", IPP_TAG_ENUM), 0);
     const QString jobMessage = Text(jobResponse, "job-state-message", IPP_TAG_TEXT);
-    const QString jobReasons = Text(jobResponse, "job-state-reasons", IPP_TAG_KEYWORD);
+    status.jobReasons = Text(jobResponse, "job-state-reasons", IPP_TAG_KEYWORD);
     ippDelete(jobResponse);
 
     scheduler.startExchange();
@@ -84,23 +85,27 @@ std::optional<JobStatus> AskStatus(SchedulerConnection& scheduler, const char* q
         Text(printerResponse, "printer-state-reasons", IPP_TAG_KEYWORD).split(QStringLiteral(", "), Qt::SkipEmptyParts);
     ippDelete(printerResponse);
 
-    for (const QString& said : {jobMessage, printerMessage, jobReasons}) {
-        if (!said.isEmpty() && said != QStringLiteral("none")) {
-            status.reason = said;
-            break;
-        }
-    }
+    status.message = jobMessage.isEmpty() ? printerMessage : jobMessage;
     return status;
 }
 
-bool PrinterInError(const JobStatus& status)
+// The printer's reasons that stop it printing: -report and -warning ones are for information,
+// and the printer prints on.
+QStringList PrinterErrors(const JobStatus& status)
 {
-    // -report and -warning reasons are for information; the printer prints on.
+    QStringList errors;
     for (const QString& reason : status.printerReasons) {
         if (reason.endsWith(QStringLiteral("-error")))
-            return true;
+            errors.append(reason);
     }
-    return false;
+    return errors;
+}
+
+// What CUPS says, in brackets for a message; words rather than keywords where it has them.
+QString Said(const QString& message, const QString& keywords = QString())
+{
+    const QString said = message.isEmpty() ? keywords : message;
+    return said.isEmpty() || said == QStringLiteral("none") ? QString() : QStringLiteral("（%1）").arg(said);
 }
 
 } // namespace
@@ -298,20 +303,21 @@ void PrintJob::Work(const std::shared_ptr<Shared>& shared)
             const QString reason = scheduler.failure();
             return shared->end(Result::Failed, takeBack() ? reason : reason + QLatin1Char('\n') + keptWarning);
         }
-        const QString said = status->reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(status->reason);
+        const QString ended = Said(status->message, status->jobReasons);
         switch (status->jobState) {
         case IPP_JSTATE_COMPLETED:
             return shared->end(Result::Completed);
         case IPP_JSTATE_CANCELED:
-            return shared->end(Result::Failed, QStringLiteral("プリンター「%1」で印刷が取り消されました%2。").arg(printer, said));
+            return shared->end(Result::Failed, QStringLiteral("プリンター「%1」で印刷が取り消されました%2。").arg(printer, ended));
         case IPP_JSTATE_ABORTED:
-            return shared->end(Result::Failed, QStringLiteral("プリンター「%1」で印刷が中断されました%2。").arg(printer, said));
+            return shared->end(Result::Failed, QStringLiteral("プリンター「%1」で印刷が中断されました%2。").arg(printer, ended));
         default:
             break;
         }
         const bool printerStopped = status->printerState == IPP_PSTATE_STOPPED;
+        const QStringList errors = PrinterErrors(*status);
         const bool jobStuck = status->jobState == IPP_JSTATE_HELD || status->jobState == IPP_JSTATE_STOPPED;
-        troubles = printerStopped || jobStuck || PrinterInError(*status) ? troubles + 1 : 0;
+        troubles = printerStopped || jobStuck || !errors.isEmpty() ? troubles + 1 : 0;
         if (troubles >= TroubleSightings) {
             const bool cancelled = takeBack();
             QString reason;
@@ -319,9 +325,16 @@ void PrintJob::Work(const std::shared_ptr<Shared>& shared)
                 reason = QStringLiteral("プリンター「%1」が停止しているので、送った印刷は取り消しました。").arg(printer);
             else if (printerStopped)
                 reason = QStringLiteral("プリンター「%1」が停止しています。送った印刷は、プリンターが再開されると印刷されます。").arg(printer);
-            else
-                reason = QStringLiteral("プリンター「%1」が印刷できません%2。").arg(printer, said) + QLatin1Char('\n') +
-                         (cancelled ? QStringLiteral("送った印刷は取り消しました。") : keptWarning);
+            else {
+                if (!errors.isEmpty())
+                    reason = QStringLiteral("プリンター「%1」がエラーを知らせています%2。")
+                                 .arg(printer, Said(status->message, errors.join(QStringLiteral(", "))));
+                else if (status->jobState == IPP_JSTATE_HELD)
+                    reason = QStringLiteral("プリンター「%1」で印刷が保留されたままです%2。").arg(printer, Said(status->message));
+                else
+                    reason = QStringLiteral("プリンター「%1」で印刷が止まったままです%2。").arg(printer, Said(status->message));
+                reason += QLatin1Char('\n') + (cancelled ? QStringLiteral("送った印刷は取り消しました。") : keptWarning);
+            }
             return shared->end(Result::Failed, reason);
         }
         shared->stage(status->jobState == IPP_JSTATE_PROCESSING ? Stage::Printing : Stage::Waiting);
