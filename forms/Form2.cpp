@@ -112,6 +112,7 @@ void Form2::Command_Click()
     printing = true;
     Command->setEnabled(false);
     Command2->setEnabled(false);
+    printFailure.reset();
     PrintJob job;
     PrintProgress progress(job, this);
     job.start();
@@ -119,7 +120,6 @@ void Form2::Command_Click()
     if (progress.waitForPrinter()) {
         printJob = &job;
         lineCounter = 0;
-        printFailure.reset();
         for (const QString& line : PrintHead(state.texts) + lines) {
             // Text from a file is printed, never obeyed: a line of a single character 0 prints
             // as an empty line instead of ending the document.

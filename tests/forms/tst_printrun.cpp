@@ -207,11 +207,16 @@ void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
     driver.list1(0)->setCurrentRow(10);
     driver.list1(1)->setCurrentRow(1);
     const QStringList shown = Items(driver.resultList());
+    const int before = a4.lastJob();
 
     const SeenBox done = print();
     QCOMPARE(done.title, QStringLiteral("九星占い"));
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
     QCOMPARE(done.buttons, QStringList{"OK"});
+    // Said only once the printer had printed it, not when the queue took it.
+    const QList<int> jobs = a4.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(a4.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
 
     QVERIFY(!driver.form2()->isVisible());
     QCOMPARE(Items(driver.resultList()), shown);
