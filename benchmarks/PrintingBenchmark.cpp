@@ -2,17 +2,21 @@
 
 #include "Calendar.h"
 #include "LinePrinter.h"
+#include "PrintJob.h"
 #include "Timing.h"
 #include "ReadingFiles.h"
 #include "ReadingNumbers.h"
 #include "ReadingTexts.h"
 #include "ResultTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QThread>
 
@@ -96,7 +100,8 @@ std::optional<QStringList> Printout(int pages, QString& error)
     return lines.mid(0, pages * LinesPerPage);
 }
 
-// The scheduler's work on the last job is not the next print's cost.
+// The scheduler's work on the last job is not the next print's cost. Asked on libcups' own
+// connection: this is the benchmark's check, not the program's.
 bool WaitForIdleQueue()
 {
     QElapsedTimer patience;
@@ -113,11 +118,14 @@ bool WaitForIdleQueue()
 }
 
 struct PrintTiming {
-    double whole = 0;           // first line to the queue holding the job
+    double whole = 0;           // first line to the document finished
     QList<double> pageTimes;    // each page's lines, first page without the document's start
+    double submitted = 0;       // the button to the queue holding the job
+    double completed = 0;       // the button to the printer having printed it
 };
 
-// Prints as the program does, a new page asked after every full page.
+// Prints as the print button does: the job finds the default printer, the lines are drawn for
+// its paper, a new page asked after every full page, and the job is followed to its end.
 std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
 {
     if (!WaitForIdleQueue()) {
@@ -125,7 +133,28 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
         return std::nullopt;
     }
     PrintTiming timing;
-    LinePrinter printer(LinesPerPage, QStringLiteral("kyusei-bench"));
+    const Clock::time_point pressed = Clock::now();
+    PrintJob job;
+    std::optional<Clock::time_point> submittedAt;
+    QObject::connect(&job, &PrintJob::stageChanged, &job, [&](PrintJob::Stage stage) {
+        if (stage == PrintJob::Stage::Waiting && !submittedAt)
+            submittedAt = Clock::now();
+    });
+    const auto ended = [&job] { return job.result() != PrintJob::Result::Running; };
+    const auto waitFor = [](const auto& done) {
+        QElapsedTimer patience;
+        patience.start();
+        while (!done() && patience.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+    job.start();
+    waitFor([&] { return ended() || !job.printerName().isEmpty(); });
+    if (ended()) {
+        error = job.failure();
+        return std::nullopt;
+    }
+
+    LinePrinter printer(LinesPerPage, job.page(), QStringLiteral("kyusei-bench"));
     const Clock::time_point started = Clock::now();
     Clock::time_point pageStarted = started;
     int onPage = 0;
@@ -150,6 +179,14 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
         return std::nullopt;
     }
     timing.whole = Milliseconds(Clock::now() - started);
+    job.send(printer.takeDocument(), printer.title());
+    waitFor(ended);
+    if (job.result() != PrintJob::Result::Completed || !submittedAt) {
+        error = job.failure().isEmpty() ? QStringLiteral("the job did not complete") : job.failure();
+        return std::nullopt;
+    }
+    timing.completed = Milliseconds(Clock::now() - pressed);
+    timing.submitted = Milliseconds(*submittedAt - pressed);
     return timing;
 }
 
@@ -172,6 +209,8 @@ void BenchPrinting(ResultTable& table, int runs)
     QList<double> longTimes;
     QList<double> earlyPages;
     QList<double> latePages;
+    QList<double> submitted;
+    QList<double> completed;
     // One untimed print first: the first loads the printing plugin and the fonts.
     for (int run = -1; run < runs; ++run) {
         const auto two = PrintOnce(*shortPrint, error);
@@ -182,6 +221,8 @@ void BenchPrinting(ResultTable& table, int runs)
             continue;
         shortTimes.append(two->whole / 2);
         longTimes.append(twenty->whole / 20);
+        submitted.append(two->submitted);
+        completed.append(two->completed);
         earlyPages += twenty->pageTimes.mid(1, 9); // pages 2 to 10
         latePages += twenty->pageTimes.mid(11, 9); // pages 12 to 20
     }
@@ -196,4 +237,10 @@ void BenchPrinting(ResultTable& table, int runs)
     const double late = Median(latePages);
     table.add(QStringLiteral("printing: one page's lines, pages 12-20 of 20"), Ms(late),
               Ms(early) + QStringLiteral(" pages 2-10"), late / early, ResultTable::Goal::AtMost, 1.3);
+    // What the user waits for now: the printer having printed, not only the queue holding it.
+    const double toSubmission = Median(submitted);
+    const double toCompletion = Median(completed);
+    table.add(QStringLiteral("printing: button to printed (job completed), 2 pages"), Ms(toCompletion),
+              Ms(toSubmission) + QStringLiteral(" to the queue holding it"), toCompletion / toSubmission,
+              ResultTable::Goal::None, 0);
 }

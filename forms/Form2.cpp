@@ -5,6 +5,8 @@
 #include "LinePrinter.h"
 #include "MessageBoxes.h"
 #include "Module1.h"
+#include "PrintJob.h"
+#include "PrintProgress.h"
 #include "ReadingTexts.h"
 #include "WindowGeometry.h"
 
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -72,10 +75,12 @@ void Form2::ShowReading(const QStringList& reading)
 void Form2::PrintOut(const QString& prntxt)
 {
     if (!printer)
-        printer = std::make_unique<LinePrinter>(LinesPerPage, QStringLiteral("九星占い"));
+        printer = std::make_unique<LinePrinter>(LinesPerPage, printJob->page(), QStringLiteral("九星占い"));
     if (prntxt == EndOfDocument) {
         if (const auto failure = printer->finish(); failure && !printFailure)
             printFailure = failure;
+        if (auto document = printer->takeDocument(); document && !printFailure)
+            printJob->send(std::move(document), printer->title());
         printer.reset();
         lineCounter = 0;
         return;
@@ -90,7 +95,7 @@ void Form2::PrintOut(const QString& prntxt)
 }
 
 // Prints the reading named in ReadingState, the one on screen. The entry window is cleared
-// for the next person only once the printer has taken the whole reading; otherwise the user
+// for the next person only once the printer has printed the whole reading; otherwise the user
 // is told why, and everything stays as it was to print again.
 void Form2::Command_Click()
 {
@@ -107,22 +112,42 @@ void Form2::Command_Click()
     printing = true;
     Command->setEnabled(false);
     Command2->setEnabled(false);
-    lineCounter = 0;
     printFailure.reset();
-    for (const QString& line : PrintHead(state.texts) + lines) {
-        // Text from a file is printed, never obeyed: a line of a single character 0 prints as
-        // an empty line instead of ending the document.
-        lineBuffer = line == EndOfDocument ? QString() : line;
-        PrintOut(lineBuffer);
+    PrintJob job;
+    PrintProgress progress(job, this);
+    job.start();
+    // The page is laid out for the printer's paper, so the printer comes first.
+    if (progress.waitForPrinter()) {
+        printJob = &job;
+        lineCounter = 0;
+        for (const QString& line : PrintHead(state.texts) + lines) {
+            // Text from a file is printed, never obeyed: a line of a single character 0 prints
+            // as an empty line instead of ending the document.
+            lineBuffer = line == EndOfDocument ? QString() : line;
+            PrintOut(lineBuffer);
+        }
+        QCoreApplication::processEvents();
+        PrintOut(EndOfDocument);
+        printJob = nullptr;
+        if (printFailure)
+            job.cancel();
+        progress.waitForEnd();
     }
-    QCoreApplication::processEvents();
-    PrintOut(EndOfDocument);
     Command->setEnabled(true);
     Command2->setEnabled(true);
     printing = false;
 
     if (printFailure) {
         Tell(this, QMessageBox::Warning, *printFailure);
+        return;
+    }
+    switch (job.result()) {
+    case PrintJob::Result::Completed:
+        break;
+    case PrintJob::Result::Cancelled:
+        return; // asked for: nothing to tell
+    default:
+        Tell(this, QMessageBox::Warning, job.failure());
         return;
     }
     Tell(this, QMessageBox::Information, QStringLiteral("印刷が終了しました"));

@@ -9,6 +9,7 @@
 
 class Form1;
 class LinePrinter;
+class PrintJob;
 class QListWidget;
 class QPushButton;
 
@@ -24,7 +25,7 @@ public:
     void ShowReading(const QStringList& reading);
 
     // Prints prntxt as the next line of the printout, 61 lines a page. A string made of the
-    // single character 0 ends the document instead.
+    // single character 0 ends the document instead and sends it to the printer.
     void PrintOut(const QString& prntxt);
 
 protected:
@@ -42,6 +43,7 @@ private:
     std::int16_t lineCounter = 0; // lines on the current printed page
     QString lineBuffer;           // the line being printed
     std::unique_ptr<LinePrinter> printer;
+    PrintJob* printJob = nullptr; // the run's job, on whose printer's paper the lines go
     std::optional<QString> printFailure;
     bool printing = false;
 };

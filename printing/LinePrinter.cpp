@@ -7,68 +7,30 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPdfWriter>
 #include <QTemporaryFile>
 #include <QTextLayout>
-#include <cups/cups.h>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
 // Larger type would only spread a reading out on large paper.
 constexpr qreal LargestPointSize = 10.5;
+// Dots an inch of the document, fine enough to place every line to a hair.
+constexpr int Resolution = 1200;
 
 QString Failure(const QString& reason)
 {
     return QStringLiteral("印刷できませんでした。\n") + reason;
 }
 
-// Qt names a CUPS instance "queue/instance".
-struct QueueName {
-    QByteArray name;
-    QByteArray instance;
-    explicit QueueName(const QString& id)
-    {
-        const QByteArray bytes = id.toLocal8Bit();
-        const qsizetype slash = bytes.indexOf('/');
-        name = slash < 0 ? bytes : bytes.left(slash);
-        instance = slash < 0 ? QByteArray() : bytes.mid(slash + 1);
-    }
-};
-
-struct QueueState {
-    bool exists = false;
-    bool accepting = false;
-    bool stopped = false;
-};
-
-// Asked of the scheduler itself: Qt's own view misses a queue that refuses jobs.
-QueueState AskQueue(const QString& id)
-{
-    const QueueName queue(id);
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.name.constData(),
-                                         queue.instance.isEmpty() ? nullptr : queue.instance.constData());
-    QueueState state;
-    if (!dest)
-        return state;
-    state.exists = true;
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    state.accepting = !accepting || std::strcmp(accepting, "false") != 0;
-    const char* printerState = cupsGetOption("printer-state", dest->num_options, dest->options);
-    state.stopped = printerState && std::atoi(printerState) == IPP_PSTATE_STOPPED;
-    cupsFreeDests(1, dest);
-    return state;
-}
-
 } // namespace
 
-LinePrinter::LinePrinter(int linesPerPage, const QString& documentName)
+LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& page, const QString& documentName)
     : capacity(std::max(1, linesPerPage))
     , documentName(documentName.isEmpty() ? QCoreApplication::applicationName() : documentName)
+    , page(page)
 {
 }
 
@@ -112,76 +74,38 @@ std::optional<QString> LinePrinter::finish()
         return std::nullopt;
     }
     state = State::Finished;
-    if (!painter->end())
+    if (!painter->end() || !document->flush())
         return fail(QStringLiteral("印刷を終えられません。"));
-
-    const QueueName name(queue);
-    const QByteArray path = QFile::encodeName(document->fileName());
-    const QByteArray title = documentName.toUtf8();
-    // The paper the page was laid out for, as Qt itself asks for it.
-    const QByteArray media = printer->pageLayout().pageSize().key().toUtf8();
-    cups_option_t* options = nullptr;
-    const int optionCount = cupsAddOption("media", media.constData(), 0, &options);
-    const int job = cupsPrintFile(name.name.constData(), path.constData(), title.constData(), optionCount, options);
-    cupsFreeOptions(optionCount, options);
-    if (job == 0) {
-        return fail(QStringLiteral("プリンター「%1」が印刷を受け付けませんでした（%2）。")
-                        .arg(queue, QString::fromUtf8(cupsLastErrorString())));
-    }
-    // A stopped queue keeps the job and would print it once restarted, after the user has
-    // been told that printing failed and has printed again: so the job is taken back.
-    if (AskQueue(queue).stopped) {
-        if (cupsCancelJob2(CUPS_HTTP_DEFAULT, name.name.constData(), job, 0) == IPP_STATUS_OK)
-            return fail(QStringLiteral("プリンター「%1」が停止しているので、送った印刷は取り消しました。").arg(queue));
-        return fail(QStringLiteral("プリンター「%1」が停止しています。送った印刷は、プリンターが再開されると印刷されます。")
-                        .arg(queue));
-    }
     return std::nullopt;
+}
+
+std::unique_ptr<QTemporaryFile> LinePrinter::takeDocument()
+{
+    if (state != State::Finished)
+        return nullptr;
+    painter.reset();
+    printer.reset();
+    return std::move(document);
 }
 
 std::optional<QString> LinePrinter::start()
 {
-    // Without a default, Qt would quietly pick any queue.
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return fail(QStringLiteral("既定のプリンターがありません。"));
-    queue = info.printerName();
-    const QueueState before = AskQueue(queue);
-    if (!before.exists)
-        return fail(QStringLiteral("プリンター「%1」が見つかりません。").arg(queue));
-    if (!before.accepting)
-        return fail(QStringLiteral("プリンター「%1」は印刷を受け付けていません。").arg(queue));
-    if (before.stopped)
-        return fail(QStringLiteral("プリンター「%1」が停止しています。").arg(queue));
-
-    // The queue's own paper and printable area, which Qt leaves at A4 unless told.
-    QPageLayout layout;
-    {
-        QPrinter queuePrinter(info, QPrinter::HighResolution);
-        const QPageSize paper = info.defaultPageSize();
-        if (paper.isValid())
-            queuePrinter.setPageSize(paper);
-        layout = queuePrinter.pageLayout();
-    }
-    // Qt's own CUPS engine sends the document whenever the painter ends, even an abandoned
-    // one, and keeps the queue's answer to itself: so the document is made as a file here and
-    // sent by finish() alone.
     document = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kyusei-print-XXXXXX.pdf"));
     if (!document->open())
         return fail(QStringLiteral("印刷の一時ファイルを作れません（%1）。").arg(document->errorString()));
-    document->close();
-    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(document->fileName());
-    printer->setPageLayout(layout);
-    printer->setDocName(documentName);
+    // A PDF of its own, not Qt's print engine, which would ask the printing system itself.
+    printer = std::make_unique<QPdfWriter>(document.get());
+    printer->setResolution(Resolution);
+    printer->setPageLayout(page);
+    printer->setTitle(documentName);
+    printer->setCreator(QCoreApplication::applicationName());
 
     painter = std::make_unique<QPainter>();
     if (!painter->begin(printer.get()))
-        return fail(QStringLiteral("プリンター「%1」で印刷を始められません。").arg(queue));
+        return fail(QStringLiteral("印刷を始められません。"));
     state = State::Open;
 
-    area = QRectF(QPointF(0, 0), printer->pageRect(QPrinter::DevicePixel).size());
+    area = QRectF(QPointF(0, 0), page.paintRectPixels(Resolution).size());
     pitch = area.height() / capacity;
 
     QFont font;

@@ -1,22 +1,24 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QRectF>
 #include <QString>
 #include <memory>
 #include <optional>
 
 class QPainter;
-class QPrinter;
+class QPdfWriter;
 class QTemporaryFile;
 
-// One print document of plain lines on the system's default printer, a fixed number of lines
-// a page, without any dialog. Nothing reaches the printer before finish(); every error is a
-// message for the user that begins with 「印刷できませんでした」.
+// One print document of plain lines, a fixed number of lines a page, drawn as a PDF for the
+// page of the printer it is meant for (PrintJob sends it). Every error is a message for the
+// user that begins with 「印刷できませんでした」.
 class LinePrinter {
 public:
-    // Every page holds linesPerPage lines, whatever paper the printer has.
-    explicit LinePrinter(int linesPerPage, const QString& documentName = QString());
-    // A document that was not finished is dropped: the printer gets nothing.
+    // Every page holds linesPerPage lines, whatever the paper; page is the printer's paper and
+    // printable area.
+    LinePrinter(int linesPerPage, const QPageLayout& page, const QString& documentName = QString());
+    // A document that was not finished is dropped.
     ~LinePrinter();
     LinePrinter(const LinePrinter&) = delete;
     LinePrinter& operator=(const LinePrinter&) = delete;
@@ -29,11 +31,13 @@ public:
     // The next line starts a new page. Nothing happens until that line comes, so a document
     // that ends here has no empty last page; on a page still empty this does nothing.
     void newPage();
-    // Ends the document and hands it to the printer's queue. No error means the queue has
-    // taken it and is not stopped. With no line printed, nothing is sent and nothing fails.
+    // Ends the document. With no line printed there is no document, and nothing fails.
     [[nodiscard]] std::optional<QString> finish();
+    // The finished PDF, once; null when nothing was printed or the document failed.
+    std::unique_ptr<QTemporaryFile> takeDocument();
 
     int linesPerPage() const { return capacity; }
+    const QString& title() const { return documentName; }
 
 private:
     std::optional<QString> start();
@@ -44,11 +48,11 @@ private:
 
     const int capacity;
     const QString documentName;
+    const QPageLayout page;
     State state = State::Empty;
     QString failure;
-    QString queue;
     std::unique_ptr<QTemporaryFile> document;
-    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QPdfWriter> printer;
     std::unique_ptr<QPainter> painter;
     QRectF area; // the printable area, in the painter's coordinates
     qreal pitch = 0;

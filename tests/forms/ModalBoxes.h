@@ -14,15 +14,16 @@ struct SeenBox {
 };
 
 // Answers the next modal message box for real: waits for it to open, notes what it shows and
-// clicks the given button (or closes it through its frame when button is NoButton).
-inline void AnswerNextBox(QMessageBox::StandardButton button, SeenBox* seen = nullptr)
+// clicks the given button (or closes it through its frame when button is NoButton). A box that
+// has not come within patience milliseconds is not waited for any longer.
+inline void AnswerNextBox(QMessageBox::StandardButton button, SeenBox* seen = nullptr, int patience = 5000)
 {
     auto* poll = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
-            if (++*tries > 500) // five seconds: the box never came; the test fails on its own
+            if (++*tries > patience / 10) // the box never came; the test fails on its own
                 poll->deleteLater();
             return;
         }

@@ -5,19 +5,64 @@
 #include "PrintQueue.h"
 #include "ReadingDriver.h"
 
+#include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
-#include <QCloseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cups/ipp.h>
 
 namespace {
 
 const QStringList FileNames = {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"};
+
+// The private scheduler's folder, beside its socket.
+QString SchedulerFolder()
+{
+    return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
+}
+
+// The document of a job as the program sent it, before the queue's filters: the scheduler
+// keeps it.
+QString SentDocument(int job)
+{
+    return SchedulerFolder() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'));
+}
+
+// Where lpoptions keeps a user's printer settings, and where it keeps the system's.
+QString UserOptions()
+{
+    return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
+}
+QString SystemOptions()
+{
+    return qEnvironmentVariable("CUPS_SERVERROOT") + QStringLiteral("/lpoptions");
+}
+
+void WriteOptions(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(text), text.size());
+}
+
+// lpoptions, the command a user sets printers up with; false when it failed.
+bool Lpoptions(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("lpoptions"), arguments);
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
 
 } // namespace
 
@@ -26,7 +71,7 @@ class TestPrintRun : public QObject {
 private slots:
     void initTestCase();
     void init();
-    void cleanup() { driver.close(); }
+    void cleanup();
 
     void pagesHold61Lines_data();
     void pagesHold61Lines();
@@ -36,6 +81,10 @@ private slots:
     void printerFailureKeepsEverything_data();
     void printerFailureKeepsEverything();
     void fileGoneSinceTheReadingWasShown();
+    void cancelDuringASlowJobTakesItBack();
+    void defaultInstanceCarriesItsOptions();
+    void lpoptionsDefaultWinsOverTheSchedulers_data();
+    void lpoptionsDefaultWinsOverTheSchedulers();
 
 private:
     QTemporaryDir folder;
@@ -58,6 +107,13 @@ void TestPrintRun::initTestCase()
              "run through ctest, which starts the private scheduler");
     QCOMPARE(QPrinterInfo::defaultPrinterName(), QStringLiteral("a4"));
     SetUpApplication(*qApp);
+}
+
+void TestPrintRun::cleanup()
+{
+    driver.close();
+    QFile::remove(UserOptions());
+    QFile::remove(SystemOptions());
 }
 
 void TestPrintRun::init()
@@ -151,11 +207,16 @@ void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
     driver.list1(0)->setCurrentRow(10);
     driver.list1(1)->setCurrentRow(1);
     const QStringList shown = Items(driver.resultList());
+    const int before = a4.lastJob();
 
     const SeenBox done = print();
     QCOMPARE(done.title, QStringLiteral("九星占い"));
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
     QCOMPARE(done.buttons, QStringList{"OK"});
+    // Said only once the printer had printed it, not when the queue took it.
+    const QList<int> jobs = a4.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(a4.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
 
     QVERIFY(!driver.form2()->isVisible());
     QCOMPARE(Items(driver.resultList()), shown);
@@ -186,6 +247,7 @@ void TestPrintRun::printerFailureKeepsEverything_data()
     QTest::newRow("stopped queue") << "stopped";
     QTest::newRow("queue that refuses jobs") << "rejecting";
     QTest::newRow("default printer that does not exist") << "gone";
+    QTest::newRow("printer whose device cannot be opened") << "broken";
 }
 
 void TestPrintRun::printerFailureKeepsEverything()
@@ -193,6 +255,8 @@ void TestPrintRun::printerFailureKeepsEverything()
     QFETCH(QString, queue);
     const QStringList shown = Items(driver.resultList());
     const int before = a4.lastJob();
+    const PrintQueue target(queue);
+    const int targetBefore = target.lastJob();
     {
         const DefaultQueue broken(queue);
         // A close through the frame waiting while the run lets events through goes nowhere.
@@ -210,6 +274,9 @@ void TestPrintRun::printerFailureKeepsEverything()
         const PrintQueue stopped(queue);
         QCOMPARE(stopped.jobsAfter(0).size(), 0);
     }
+    // No job is left to print later unasked.
+    for (int job : target.jobsAfter(targetBefore))
+        QCOMPARE(target.jobState(job), std::optional<int>(IPP_JSTATE_CANCELED));
 
     // Once the printer is back, the same reading prints.
     QCOMPARE(print().text, QStringLiteral("印刷が終了しました"));
@@ -225,6 +292,107 @@ void TestPrintRun::fileGoneSinceTheReadingWasShown()
     QVERIFY(a4.jobsAfter(before).isEmpty());
     QVERIFY(driver.form2()->isVisible());
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+}
+
+void TestPrintRun::cancelDuringASlowJobTakesItBack()
+{
+    const PrintQueue slow(QStringLiteral("slow"));
+    const int before = slow.lastJob();
+    const QStringList shown = Items(driver.resultList());
+    const DefaultQueue slowDefault(slow.name());
+
+    // Watches the run as a user does: once the box says the job is printing, 中止 is clicked.
+    QString printerShown;
+    QStringList statesShown;
+    QStringList messages;
+    bool clicked = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages.append(box->text());
+            box->close();
+            return;
+        }
+        if (!modal || modal->objectName() != QStringLiteral("PrintProgress") || clicked)
+            return;
+        const QString state = modal->findChild<QLabel*>(QStringLiteral("state"))->text();
+        if (statesShown.value(statesShown.size() - 1) != state)
+            statesShown.append(state);
+        if (state != QStringLiteral("状態：印刷中"))
+            return;
+        printerShown = modal->findChild<QLabel*>(QStringLiteral("printer"))->text();
+        clicked = true;
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    });
+    watch.start(20);
+    driver.printButton()->click(); // returns once the run is over
+    watch.stop();
+
+    QVERIFY2(clicked, qPrintable(statesShown.join(QLatin1Char(' '))));
+    QCOMPARE(printerShown, QStringLiteral("プリンター：slow"));
+    QCOMPARE(messages, QStringList()); // asked for, so nothing to tell
+    const QList<int> jobs = slow.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(slow.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
+    QVERIFY(driver.form2()->isVisible());
+    QVERIFY(!driver.form1()->isVisible());
+    QCOMPARE(Items(driver.resultList()), shown);
+    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+    QVERIFY(driver.printButton()->isEnabled());
+}
+
+void TestPrintRun::defaultInstanceCarriesItsOptions()
+{
+    // Set up as a user does: an instance of the A4 queue on Letter paper, two pages a sheet,
+    // each sheet labelled, made the default.
+    const QString label = QStringLiteral("KYUSEI-INSTANCE-LABEL");
+    QVERIFY(Lpoptions({"-p", "a4/kyusei", "-o", "media=Letter", "-o", "number-up=2", "-o", "page-label=" + label}));
+    QVERIFY(Lpoptions({"-d", "a4/kyusei"}));
+
+    const int before = a4.lastJob();
+    SeenBox done;
+    AnswerNextBox(QMessageBox::Ok, &done, 30000);
+    driver.printButton()->click();
+    QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
+    const QList<int> jobs = a4.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(a4.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
+
+    // Laid out for the instance's paper: two Letter pages of 61 lines.
+    const PdfFile sent(SentDocument(jobs.first()));
+    QCOMPARE(sent.pageCount(), 2);
+    QCOMPARE(sent.pageSize(1).toSize(), QSize(612, 792));
+    QCOMPARE(sent.pageLines(1).size(), 61 - 1); // the head's empty line
+    // Printed with the instance's options: both pages on one labelled sheet.
+    const PdfFile printed(a4.outputFile());
+    QCOMPARE(printed.pageCount(), 1);
+    const QStringList sheet = printed.pageLines(1);
+    QVERIFY2(sheet.contains(label), qPrintable(sheet.join(QLatin1Char('\n'))));
+    QVERIFY(sheet.contains(fileLines.last()));
+}
+
+void TestPrintRun::lpoptionsDefaultWinsOverTheSchedulers_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the user's ~/.cups/lpoptions") << UserOptions();
+    QTest::newRow("the system's lpoptions") << SystemOptions();
+}
+
+void TestPrintRun::lpoptionsDefaultWinsOverTheSchedulers()
+{
+    QFETCH(QString, file);
+    // The scheduler's default is a4; lpoptions says letter.
+    WriteOptions(file, "Default letter\n");
+    const PrintQueue letter(QStringLiteral("letter"));
+    const int before = a4.lastJob();
+    const int letterBefore = letter.lastJob();
+    QCOMPARE(print().text, QStringLiteral("印刷が終了しました"));
+    QVERIFY(a4.jobsAfter(before).isEmpty());
+    const QList<int> jobs = letter.jobsAfter(letterBefore);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(letter.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
+    QCOMPARE(PdfFile(SentDocument(jobs.first())).pageSize(1).toSize(), QSize(612, 792));
 }
 
 QTEST_MAIN(TestPrintRun)

@@ -13,6 +13,8 @@
 #   stopped    stopped: it takes jobs and holds them
 #   rejecting  refuses every job
 #   spare      accepting and idle, for a test to stop or make refuse while it prints
+#   broken     takes jobs, but its device (a file in a missing folder) cannot be opened
+#   slow       takes a minute over each job, as a busy printer does
 # With --no-queues it has none at all, and so no default either.
 set -euo pipefail
 
@@ -136,11 +138,21 @@ launch() {
     die "the scheduler did not answer"
 }
 
+# add_queue NAME [lpadmin options]: a queue printing to DIR/out/NAME.pdf, unless a device
+# (-v) or a driver (-P) is given.
 add_queue() {
     local name=$1
     shift
     lpadmin -p "$name" -E -v "file://$dir/out/$name.pdf" -P "$Ppd" "$@" 2>>"$dir/log/lpadmin" \
         || { cat "$dir/log/lpadmin" >&2; die "cannot make queue $name"; }
+}
+
+# The generic PDF driver with a last filter that waits a minute before it passes the job on.
+write_slow_driver() {
+    mkdir -p "$dir/filter"
+    printf '#!/bin/sh\nsleep 60\nexec cat ${6:+"$6"}\n' >"$dir/filter/slow"
+    chmod 755 "$dir/filter" "$dir/filter/slow"
+    sed "s|^\*cupsFilter: .*|*cupsFilter: \"application/vnd.cups-pdf 0 $dir/filter/slow\"|" "$Ppd" >"$dir/slow.ppd"
 }
 
 start() {
@@ -165,6 +177,9 @@ start() {
     add_queue stopped
     add_queue rejecting
     add_queue spare
+    add_queue broken -v "file://$dir/missing/broken.pdf"
+    write_slow_driver
+    add_queue slow -P "$dir/slow.ppd"
     lpadmin -d a4
     cupsdisable stopped
     cupsreject rejecting

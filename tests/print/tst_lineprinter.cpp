@@ -1,11 +1,14 @@
 #include "LinePrinter.h"
 #include "PdfFile.h"
+#include "PrintJob.h"
 #include "PrintQueue.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 #include <QTest>
 #include <cups/ipp.h>
+#include <functional>
 
 namespace {
 
@@ -22,8 +25,8 @@ QStringList NumberedLines(int count, const QString& text = QStringLiteral("九�
     return lines;
 }
 
-// What the program does with a reading: a new page is asked after every full page.
-std::optional<QString> PrintAsTheProgramDoes(LinePrinter& printer, const QStringList& lines)
+// Draws the lines as the program does, a new page asked after every full page.
+std::optional<QString> DrawAsTheProgramDoes(LinePrinter& printer, const QStringList& lines)
 {
     int onPage = 0;
     for (const QString& line : lines) {
@@ -35,6 +38,56 @@ std::optional<QString> PrintAsTheProgramDoes(LinePrinter& printer, const QString
         }
     }
     return printer.finish();
+}
+
+// The a4 queue's page as its driver states it: A4, printable 18 pt in from the sides and 36 pt
+// from top and bottom.
+QPageLayout A4Page()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 36, 18, 36),
+                       QPageLayout::Point);
+}
+
+struct Outcome {
+    PrintJob::Result result = PrintJob::Result::Running;
+    QString failure;
+};
+
+// Prints the lines on the default destination as the program does: finds the printer, draws
+// for its paper, sends, and follows the job to its end. beforeSending runs just before the
+// document goes.
+Outcome PrintAsTheProgramDoes(const QStringList& lines, const std::function<void()>& beforeSending = {})
+{
+    PrintJob job;
+    job.start();
+    const auto ended = [&job] { return job.result() != PrintJob::Result::Running; };
+    // Ended checks itself, within the job's own bound; these limits only keep a hang from
+    // stopping the test run.
+    if (!QTest::qWaitFor([&] { return ended() || !job.printerName().isEmpty(); }, 20000))
+        return {PrintJob::Result::Running, QStringLiteral("no printer found")};
+    if (!ended()) {
+        LinePrinter printer(LinesPerPage, job.page(), QStringLiteral("九星占い"));
+        if (const auto error = DrawAsTheProgramDoes(printer, lines))
+            return {PrintJob::Result::Failed, *error};
+        if (beforeSending)
+            beforeSending();
+        job.send(printer.takeDocument(), printer.title());
+        if (!QTest::qWaitFor(ended, 60000))
+            return {PrintJob::Result::Running, QStringLiteral("the job did not end")};
+    }
+    return {job.result(), job.failure()};
+}
+
+// Sends a finished document to the default destination; whether it printed.
+bool Send(LinePrinter& printer)
+{
+    PrintJob job;
+    job.start();
+    const auto ended = [&job] { return job.result() != PrintJob::Result::Running; };
+    if (!QTest::qWaitFor([&] { return ended() || !job.printerName().isEmpty(); }, 20000))
+        return false;
+    job.send(printer.takeDocument(), printer.title());
+    return QTest::qWaitFor(ended, 60000) && job.result() == PrintJob::Result::Completed;
 }
 
 } // namespace
@@ -94,9 +147,8 @@ void TestLinePrinter::finishedPdf(const PrintQueue& queue, int before, QString& 
 void TestLinePrinter::printToPdf(const PrintQueue& queue, const QStringList& lines, QString& pdf)
 {
     const int before = queue.lastJob();
-    LinePrinter printer(LinesPerPage, QStringLiteral("九星占い"));
-    const std::optional<QString> error = PrintAsTheProgramDoes(printer, lines);
-    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    const Outcome printed = PrintAsTheProgramDoes(lines);
+    QVERIFY2(printed.result == PrintJob::Result::Completed, qPrintable(printed.failure));
     finishedPdf(queue, before, pdf);
 }
 
@@ -225,10 +277,11 @@ void TestLinePrinter::aFullPageGoesOnToTheNext()
     const int before = queue.lastJob();
     const QStringList lines = NumberedLines(LinesPerPage + 2);
     {
-        LinePrinter printer(LinesPerPage);
+        LinePrinter printer(LinesPerPage, A4Page());
         for (const QString& line : lines)
             QVERIFY(!printer.printLine(line));
         QVERIFY(!printer.finish());
+        QVERIFY(Send(printer));
     }
     QString pdf;
     finishedPdf(queue, before, pdf);
@@ -245,7 +298,7 @@ void TestLinePrinter::breakRequestsAddNoEmptyPages()
     const PrintQueue queue(QStringLiteral("a4"));
     const int before = queue.lastJob();
     {
-        LinePrinter printer(LinesPerPage);
+        LinePrinter printer(LinesPerPage, A4Page());
         printer.newPage();
         QVERIFY(!printer.printLine(QStringLiteral("一ページ目")));
         printer.newPage();
@@ -253,6 +306,7 @@ void TestLinePrinter::breakRequestsAddNoEmptyPages()
         QVERIFY(!printer.printLine(QStringLiteral("二ページ目")));
         printer.newPage();
         QVERIFY(!printer.finish());
+        QVERIFY(Send(printer));
     }
     QString pdf;
     finishedPdf(queue, before, pdf);
@@ -268,9 +322,10 @@ void TestLinePrinter::nothingPrintedSendsNothing()
 {
     const PrintQueue queue(QStringLiteral("a4"));
     const int before = queue.lastJob();
-    LinePrinter printer(LinesPerPage);
+    LinePrinter printer(LinesPerPage, A4Page());
     printer.newPage();
     QCOMPARE(printer.finish(), std::nullopt);
+    QVERIFY(!printer.takeDocument());
     QCOMPARE(queue.jobsAfter(before), QList<int>());
 }
 
@@ -279,9 +334,10 @@ void TestLinePrinter::anAbandonedDocumentSendsNothing()
     const PrintQueue queue(QStringLiteral("a4"));
     const int before = queue.lastJob();
     {
-        LinePrinter printer(LinesPerPage);
+        LinePrinter printer(LinesPerPage, A4Page());
         for (const QString& line : NumberedLines(LinesPerPage + 1))
             QVERIFY(!printer.printLine(line));
+        QVERIFY(!printer.takeDocument());
     }
     // A document is handed over before the call that sends it returns, so a job sent by the
     // end of the printer would be there by now.
@@ -312,23 +368,13 @@ void TestLinePrinter::failuresAreReported()
     const int before = target.lastJob();
     const DefaultQueue makeDefault(defaultQueue);
 
-    LinePrinter printer(LinesPerPage);
-    const std::optional<QString> firstLine = printer.printLine(QStringLiteral("1 行目"));
-    std::optional<QString> error = firstLine;
-    if (change.isEmpty()) {
-        QVERIFY(firstLine);
-    } else {
-        QVERIFY2(!firstLine, qPrintable(firstLine.value_or(QString())));
-        QVERIFY(change == QStringLiteral("stop") ? target.stop() : target.reject());
-        QVERIFY(!printer.printLine(QStringLiteral("2 行目")));
-        error = printer.finish();
-        QVERIFY(error);
-    }
-    QVERIFY2(error->startsWith(QStringLiteral("印刷できませんでした")), qPrintable(*error));
-    QVERIFY2(error->contains(reason), qPrintable(*error));
-    // The error stays: nothing later can turn it into success.
-    QCOMPARE(printer.printLine(QStringLiteral("3 行目")), error);
-    QCOMPARE(printer.finish(), error);
+    const Outcome printed = PrintAsTheProgramDoes(NumberedLines(2), [&] {
+        if (!change.isEmpty())
+            QVERIFY(change == QStringLiteral("stop") ? target.stop() : target.reject());
+    });
+    QCOMPARE(printed.result, PrintJob::Result::Failed);
+    QVERIFY2(printed.failure.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(printed.failure));
+    QVERIFY2(printed.failure.contains(reason), qPrintable(printed.failure));
 
     // Nothing is printed, now or once the queue is back.
     for (int job : target.jobsAfter(before)) {

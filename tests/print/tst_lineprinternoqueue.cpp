@@ -1,4 +1,4 @@
-#include "LinePrinter.h"
+#include "PrintJob.h"
 
 #include <QPrinterInfo>
 #include <QTest>
@@ -20,13 +20,15 @@ void TestLinePrinterNoQueue::initTestCase()
 
 void TestLinePrinterNoQueue::reportsTheMissingPrinter()
 {
-    LinePrinter printer(61);
-    const std::optional<QString> error = printer.printLine(QStringLiteral("1 行目"));
-    QVERIFY(error);
-    QCOMPARE(*error, QStringLiteral("印刷できませんでした。\n既定のプリンターがありません。"));
-    printer.newPage();
-    QCOMPARE(printer.printLine(QStringLiteral("2 行目")), error);
-    QCOMPARE(printer.finish(), error);
+    PrintJob job;
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.result() != PrintJob::Result::Running, 20000);
+    QCOMPARE(job.result(), PrintJob::Result::Failed);
+    QCOMPARE(job.failure(), QStringLiteral("印刷できませんでした。\n既定のプリンターがありません。"));
+    QVERIFY(job.printerName().isEmpty());
+    // Nothing later turns the failure into success.
+    job.cancel();
+    QCOMPARE(job.result(), PrintJob::Result::Failed);
 }
 
 QTEST_MAIN(TestLinePrinterNoQueue)

@@ -1,0 +1,111 @@
+#include "PrintProgress.h"
+
+#include "PrintJob.h"
+#include "WindowGeometry.h"
+
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PrintProgress::PrintProgress(PrintJob& job, QWidget* parent) : QDialog(parent), job(job)
+{
+    setObjectName(QStringLiteral("PrintProgress"));
+    setWindowTitle(QStringLiteral("九星占い"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+
+    auto* heading = new QLabel(QStringLiteral("印刷しています…"), this);
+    printer = new QLabel(this);
+    printer->setObjectName(QStringLiteral("printer"));
+    state = new QLabel(this);
+    state->setObjectName(QStringLiteral("state"));
+    for (QLabel* label : {heading, printer, state})
+        label->setTextFormat(Qt::PlainText);
+    // Wide enough for the title in the frame and for a long printer name.
+    heading->setMinimumWidth(Twips(4200));
+    cancelButton = new QPushButton(QStringLiteral("中止"), this);
+    cancelButton->setObjectName(QStringLiteral("cancel"));
+    cancelButton->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(printer);
+    layout->addWidget(state);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cancelButton, &QPushButton::clicked, this, &PrintProgress::reject);
+    connect(&job, &PrintJob::printerFound, this, &PrintProgress::showStage);
+    connect(&job, &PrintJob::stageChanged, this, &PrintProgress::showStage);
+    showStage();
+}
+
+void PrintProgress::showStage()
+{
+    const QString name = job.printerName();
+    printer->setText(QStringLiteral("プリンター：%1").arg(name.isEmpty() ? QStringLiteral("（確認中）") : name));
+    QString text;
+    switch (job.stage()) {
+    case PrintJob::Stage::LookingForPrinter:
+        text = name.isEmpty() ? QStringLiteral("プリンターを確認しています") : QStringLiteral("印刷の用意をしています");
+        break;
+    case PrintJob::Stage::Sending:
+        text = QStringLiteral("プリンターに送っています");
+        break;
+    case PrintJob::Stage::Waiting:
+        text = QStringLiteral("待機中");
+        break;
+    case PrintJob::Stage::Printing:
+        text = QStringLiteral("印刷中");
+        break;
+    case PrintJob::Stage::Cancelling:
+        text = QStringLiteral("取り消しています");
+        break;
+    }
+    state->setText(QStringLiteral("状態：%1").arg(text));
+    cancelButton->setEnabled(job.stage() != PrintJob::Stage::Cancelling);
+}
+
+bool PrintProgress::waitForPrinter()
+{
+    show();
+    waitUntil([](const PrintJob& job) {
+        return job.result() != PrintJob::Result::Running || !job.printerName().isEmpty();
+    });
+    if (job.result() != PrintJob::Result::Running) {
+        hide();
+        return false;
+    }
+    return true;
+}
+
+void PrintProgress::waitForEnd()
+{
+    waitUntil([](const PrintJob& job) { return job.result() != PrintJob::Result::Running; });
+    hide();
+}
+
+void PrintProgress::waitUntil(bool (*done)(const PrintJob&))
+{
+    if (done(job))
+        return;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done(job))
+            loop.quit();
+    };
+    connect(&job, &PrintJob::printerFound, &loop, check);
+    connect(&job, &PrintJob::ended, &loop, check);
+    loop.exec();
+}
+
+// The box stays until the job is really gone, so that nothing is left half-cancelled.
+void PrintProgress::reject()
+{
+    job.cancel();
+}

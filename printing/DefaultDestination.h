@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cups/cups.h>
+
+#include <QPageLayout>
+#include <QString>
+#include <optional>
+
+class SchedulerConnection;
+
+// The default destination as `lp` takes it: PRINTER or LPDEST, else the default of the user's
+// ~/.cups/lpoptions, else of the system's lpoptions, else the scheduler's; with its instance
+// and every option lpoptions keeps for it, and the paper those options or the printer choose.
+class DefaultDestination {
+public:
+    // Asks the scheduler; on failure, error() says why, for the user.
+    explicit DefaultDestination(SchedulerConnection& scheduler);
+    ~DefaultDestination();
+    DefaultDestination(const DefaultDestination&) = delete;
+    DefaultDestination& operator=(const DefaultDestination&) = delete;
+
+    const std::optional<QString>& error() const { return failure; }
+    // "queue" or "queue/instance", as lpstat names it.
+    QString name() const;
+    const char* queue() const { return dest->name; }
+    // The page laid out for the destination's paper and its printable area.
+    const QPageLayout& page() const { return layout; }
+    int optionCount() const { return dest->num_options; }
+    cups_option_t* options() const { return dest->options; }
+
+private:
+    void lookUp(SchedulerConnection& scheduler);
+    QPageLayout paper(SchedulerConnection& scheduler) const;
+
+    cups_dest_t* dest = nullptr;
+    QPageLayout layout;
+    std::optional<QString> failure;
+};

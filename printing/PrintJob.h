@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPageLayout>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class QTemporaryFile;
+class QThread;
+
+// One document on the default printer, from finding the printer to the printer having printed
+// it. Every exchange with CUPS happens on a thread of the job's own and is bounded, so the
+// caller's event loop never waits for the scheduler; what happens comes back as signals.
+// A job that cannot print is cancelled, so that nothing comes out later unasked.
+class PrintJob : public QObject {
+    Q_OBJECT
+public:
+    enum class Stage { LookingForPrinter, Sending, Waiting, Printing, Cancelling };
+    enum class Result { Running, Completed, Failed, Cancelled };
+
+    explicit PrintJob(QObject* parent = nullptr);
+    // A job still running is cancelled; its thread ends on its own.
+    ~PrintJob() override;
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // Looks for the default destination: printerFound, or ended with a failure.
+    void start();
+    // After printerFound: sends the document, a PDF laid out for page(), and follows it
+    // until it has printed or failed.
+    void send(std::unique_ptr<QTemporaryFile> document, const QString& title);
+    // Takes the job back: ended, Cancelled (Completed when it had printed already).
+    void cancel();
+
+    // "queue" or "queue/instance", once found.
+    QString printerName() const { return printer; }
+    const QPageLayout& page() const { return layout; }
+    Stage stage() const { return currentStage; }
+    Result result() const { return currentResult; }
+    // Why the job failed, for the user, beginning with 「印刷できませんでした」.
+    QString failure() const { return failureText; }
+
+signals:
+    void printerFound();
+    void stageChanged(PrintJob::Stage stage);
+    void ended();
+
+private:
+    struct Shared;
+    friend struct Shared;
+    static void Work(const std::shared_ptr<Shared>& shared);
+
+    void onPrinterFound(const QString& name, const QPageLayout& page);
+    void onStage(Stage stage);
+    void onEnded(Result result, const QString& reason);
+    void onSilence();
+
+    std::shared_ptr<Shared> shared;
+    QThread* thread = nullptr;
+    QTimer watchdog;
+    std::unique_ptr<QTemporaryFile> document;
+    QString printer;
+    QPageLayout layout;
+    Stage currentStage = Stage::LookingForPrinter;
+    Result currentResult = Result::Running;
+    QString failureText;
+};

@@ -1,0 +1,63 @@
+#include "SchedulerConnection.h"
+
+#include "ReadingTexts.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// How often a silent wait looks at the clock and at abandonment.
+constexpr double PollSeconds = 0.25;
+
+} // namespace
+
+SchedulerConnection::SchedulerConnection(const std::atomic_bool& abandoned) : abandoned(abandoned) {}
+
+SchedulerConnection::~SchedulerConnection()
+{
+    if (connection)
+        httpClose(connection);
+}
+
+bool SchedulerConnection::open()
+{
+    startExchange();
+    connection = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              AnswerSeconds * 1000, nullptr);
+    if (!connection) {
+        gaveUp = errno == ETIMEDOUT;
+        connectFailure = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    httpSetTimeout(connection, PollSeconds, &SchedulerConnection::keepWaiting, this);
+    return true;
+}
+
+void SchedulerConnection::startExchange()
+{
+    deadline.setRemainingTime(AnswerSeconds * 1000);
+    gaveUp = false;
+}
+
+int SchedulerConnection::keepWaiting(http_t*, void* self)
+{
+    auto* connection = static_cast<SchedulerConnection*>(self);
+    if (connection->abandoned)
+        return 0;
+    if (connection->deadline.hasExpired()) {
+        connection->gaveUp = true;
+        return 0;
+    }
+    return 1;
+}
+
+QString SchedulerConnection::failure() const
+{
+    if (gaveUp)
+        return QStringLiteral("印刷のシステム（CUPS）が応答しません（%1秒待ちました）。")
+            .arg(FullWidthNumber(AnswerSeconds));
+    if (!connection)
+        return QStringLiteral("印刷のシステム（CUPS）に接続できません（%1）。").arg(connectFailure);
+    return QString::fromUtf8(cupsLastErrorString());
+}

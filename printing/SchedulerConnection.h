@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cups/cups.h>
+
+#include <QDeadlineTimer>
+#include <QString>
+#include <atomic>
+
+// A connection of its own to the CUPS scheduler, on which no exchange waits longer than
+// AnswerSeconds: a scheduler that accepts and then says nothing is given up on, never waited
+// for. Each exchange (connecting, one question, sending a document) starts its own clock.
+class SchedulerConnection {
+public:
+    static constexpr int AnswerSeconds = 5;
+
+    // Every wait ends early once abandoned is set.
+    explicit SchedulerConnection(const std::atomic_bool& abandoned);
+    ~SchedulerConnection();
+    SchedulerConnection(const SchedulerConnection&) = delete;
+    SchedulerConnection& operator=(const SchedulerConnection&) = delete;
+
+    // Connects to the scheduler libcups is set up for; false with failure() said.
+    bool open();
+    // Starts the clock of the next exchange.
+    void startExchange();
+    http_t* http() const { return connection; }
+    // Whether the last exchange ended because the scheduler did not answer in time.
+    bool timedOut() const { return gaveUp; }
+    // Why the last exchange failed, for the user.
+    QString failure() const;
+
+private:
+    static int keepWaiting(http_t* http, void* self);
+
+    const std::atomic_bool& abandoned;
+    http_t* connection = nullptr;
+    QDeadlineTimer deadline;
+    bool gaveUp = false;
+    QString connectFailure;
+};

@@ -1,0 +1,134 @@
+#include "Application.h"
+#include "Form2.h"
+#include "ReadingDriver.h"
+#include "SchedulerConnection.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QScopeGuard>
+#include <QTimer>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+// A scheduler that takes the connection and then never says a word, as a hung cupsd does.
+class TestPrintRunSilent : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void silentSchedulerKeepsTheWindowsAliveAndSaysSo_data();
+    void silentSchedulerKeepsTheWindowsAliveAndSaysSo();
+
+private:
+    QTemporaryDir folder;
+    int silent = -1;
+};
+
+void TestPrintRunSilent::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("sock")));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    silent = socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(silent >= 0);
+    QCOMPARE(bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // Connections are taken into the backlog and never read from.
+    QCOMPARE(listen(silent, 16), 0);
+
+    // Before libcups is first used, which reads these once.
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("conf")) && QDir(folder.path()).mkpath(QStringLiteral("home")));
+    qputenv("CUPS_SERVER", path);
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(folder.filePath(QStringLiteral("conf"))));
+    qputenv("HOME", QFile::encodeName(folder.filePath(QStringLiteral("home"))));
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
+    SetUpApplication(*qApp);
+}
+
+void TestPrintRunSilent::cleanupTestCase()
+{
+    if (silent >= 0)
+        close(silent);
+}
+
+void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo_data()
+{
+    QTest::addColumn<QByteArray>("printer");
+    QTest::newRow("the scheduler's default") << QByteArray();
+    // libcups looks a named queue up once more on a connection of its own, without a bound.
+    QTest::newRow("PRINTER names the default") << QByteArray("a4");
+}
+
+void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
+{
+    QFETCH(QByteArray, printer);
+    if (!printer.isEmpty())
+        qputenv("PRINTER", printer);
+    const auto unsetPrinter = qScopeGuard([] { qunsetenv("PRINTER"); });
+    QTemporaryDir texts;
+    for (const char* name : {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"})
+        WriteReadingFile(texts.filePath(name), {QStringLiteral("一行")});
+    ReadingDriver driver;
+    driver.open(texts.path(), QStringLiteral("テスト"));
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2() && driver.form2()->isVisible());
+    const QStringList shown = Items(driver.resultList());
+
+    // A timer of the test's own: it ticks only while the event loop runs.
+    QElapsedTimer clock;
+    QList<qint64> ticks;
+    std::optional<qint64> progressPainted;
+    QString progressState;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        ticks.append(clock.elapsed());
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!progressPainted && modal && modal->objectName() == QStringLiteral("PrintProgress") &&
+            !modal->grab().isNull()) {
+            progressPainted = clock.elapsed();
+            progressState = modal->findChild<QLabel*>(QStringLiteral("state"))->text();
+        }
+    });
+    SeenBox failed;
+    AnswerNextBox(QMessageBox::Ok, &failed, 60000);
+    tick.start(50);
+    clock.start();
+    driver.printButton()->click(); // returns once the run is over
+    const qint64 took = clock.elapsed();
+    tick.stop();
+
+    // The program kept running its events all along, the progress box up within a second.
+    QVERIFY(!ticks.isEmpty());
+    QVERIFY2(ticks.first() < 1000, qPrintable(QString::number(ticks.first())));
+    qint64 longestGap = 0;
+    for (qsizetype i = 1; i < ticks.size(); ++i)
+        longestGap = std::max(longestGap, ticks[i] - ticks[i - 1]);
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+    QVERIFY(progressPainted && *progressPainted < 1000);
+    QCOMPARE(progressState, QStringLiteral("状態：プリンターを確認しています"));
+
+    // Told within the bound, and nothing lost.
+    QVERIFY2(failed.text.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(failed.text));
+    QVERIFY2(failed.text.contains(QStringLiteral("応答しません")), qPrintable(failed.text));
+    QVERIFY2(took < (SchedulerConnection::AnswerSeconds + 3) * 1000, qPrintable(QString::number(took)));
+    QVERIFY(driver.form2()->isVisible());
+    QVERIFY(!driver.form1()->isVisible());
+    QCOMPARE(Items(driver.resultList()), shown);
+    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+    QVERIFY(driver.printButton()->isEnabled());
+}
+
+QTEST_MAIN(TestPrintRunSilent)
+#include "tst_printrunsilent.moc"
