@@ -2,6 +2,7 @@
 // reader must hand out every line the bytes hold, whatever bad bytes come after it.
 #include "Cp932.h"
 #include "LineReader.h"
+#include "ReadingFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -10,7 +11,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -93,10 +93,11 @@ void RequireFileGivesLines(QByteArrayView bytes, const QStringList& lines)
         Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the file");
         Require(file.write(bytes.data(), bytes.size()) == bytes.size(), "cannot write the file");
     }
-    const std::array paths{path, path};
+    const ReadingFiles files{path, path, path, path, path};
     QStringList read{QStringLiteral("kept on error only")};
-    Require(!ReadAllLines(paths, read).has_value(), "a readable file was refused");
-    Require(read == lines + lines, "the file's lines differ from its decoded bytes' lines");
+    Require(!ReadReading(files, read).has_value(), "a readable file was refused");
+    Require(read == lines + lines + lines + lines + lines,
+            "the file's lines differ from its decoded bytes' lines");
 }
 
 } // namespace

@@ -42,10 +42,10 @@ std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& rece
     return std::nullopt;
 }
 
-std::optional<ReadError> ReadAllLines(std::span<const QString> paths, QStringList& lines)
+std::optional<ReadError> ReadReading(const ReadingFiles& files, QStringList& lines)
 {
     QStringList read;
-    for (const QString& path : paths) {
+    for (const QString& path : files) {
         if (auto error = ReadLines(path, [&read](const QString& line) { read.append(line); }))
             return error;
     }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ReadingFiles.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <functional>
 #include <optional>
-#include <span>
 
 // Why a reading file gave no lines; the caller tells the user, naming the file.
 struct ReadError {
@@ -26,6 +27,6 @@ void SplitLines(QStringView text, const LineReceiver& receive);
 // closed again before the first line is handed on, so only one file is ever open.
 std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& receive);
 
-// All lines of several files, or the first error: a reading is shown whole or not at all.
-// lines is left as it was on error.
-std::optional<ReadError> ReadAllLines(std::span<const QString> paths, QStringList& lines);
+// The lines of a reading's five files in reading order, or the first error: a reading is shown
+// and printed whole or not at all. lines is left as it was on error.
+std::optional<ReadError> ReadReading(const ReadingFiles& files, QStringList& lines);

@@ -43,6 +43,16 @@ QStringList PrintHead(const ProfileTexts& texts)
     return QStringList{QStringLiteral("九星気学占い")} + ListHead(texts);
 }
 
+std::optional<ReadError> PrintedLines(const ProfileTexts& texts, const ReadingFiles& files,
+                                      QStringList& lines)
+{
+    QStringList reading;
+    if (auto error = ReadReading(files, reading))
+        return error;
+    lines = PrintHead(texts) + reading;
+    return std::nullopt;
+}
+
 QString ReadErrorText(const ReadError& error)
 {
     const QFileInfo file(error.path);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "LineReader.h"
+#include "ReadingFiles.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The profile as it is written in a reading: "男性", "１９７９年", "１月", "１日生まれ"…
 struct ProfileTexts {
@@ -32,6 +34,11 @@ QString ConfirmationText(const ProfileTexts& texts);
 QStringList ListHead(const ProfileTexts& texts);
 // The six lines that open a printed reading.
 QStringList PrintHead(const ProfileTexts& texts);
+
+// What a printout holds: the print head, then the lines of the five files, read whole before
+// anything is printed. lines is left as it was on error.
+std::optional<ReadError> PrintedLines(const ProfileTexts& texts, const ReadingFiles& files,
+                                      QStringList& lines);
 
 // What to tell the user when a reading file could not be read.
 QString ReadErrorText(const ReadError& error);

@@ -28,7 +28,7 @@ private slots:
     void splitsLines();
     void readsAFile();
     void reportsWhatCannotBeRead();
-    void readAllLinesIsAllOrNothing();
+    void readReadingIsAllOrNothing();
 
 private:
     QTemporaryDir folder;
@@ -135,21 +135,23 @@ void TestLineReader::reportsWhatCannotBeRead()
     QCOMPARE(directory->kind, ReadError::Kind::NotAFile);
 }
 
-void TestLineReader::readAllLinesIsAllOrNothing()
+void TestLineReader::readReadingIsAllOrNothing()
 {
     const QString first = write("opening1.txt", "one\r\ntwo\r\n");
     const QString second = write("opening2.txt", "");
     const QString third = write("11.txt", "three");
+    const QString fourth = write("21.txt", "four\r\n");
+    const QString fifth = write("31.txt", "\r\nfive\r\n");
     QStringList lines{"kept"};
-    const std::array<QString, 3> good = {first, second, third};
-    QCOMPARE(ReadAllLines(good, lines), std::nullopt);
-    QCOMPARE(lines, (QStringList{"one", "two", "three"}));
+    const ReadingFiles good = {first, second, third, fourth, fifth};
+    QCOMPARE(ReadReading(good, lines), std::nullopt);
+    QCOMPARE(lines, (QStringList{"one", "two", "three", "four", "", "five"}));
 
-    const std::array<QString, 2> broken = {first, folder.filePath("missing.txt")};
-    const auto error = ReadAllLines(broken, lines);
+    const ReadingFiles broken = {first, second, third, fourth, folder.filePath("missing.txt")};
+    const auto error = ReadReading(broken, lines);
     QVERIFY(error.has_value());
     QCOMPARE(error->path, folder.filePath("missing.txt"));
-    QCOMPARE(lines, (QStringList{"one", "two", "three"}));
+    QCOMPARE(lines, (QStringList{"one", "two", "three", "four", "", "five"}));
 }
 
 QTEST_APPLESS_MAIN(TestLineReader)

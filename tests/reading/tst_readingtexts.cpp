@@ -1,5 +1,7 @@
 #include "ReadingTexts.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -14,6 +16,7 @@ private slots:
     void confirmationText();
     void listHeadAndPrintHead();
     void longNameIsShownWhole();
+    void printedLinesAreThePrintHeadAndTheFiles();
     void readErrorNamesFileAndFolder();
 };
 
@@ -71,6 +74,32 @@ void TestReadingTexts::longNameIsShownWhole()
     QVERIFY(ConfirmationText(texts).startsWith(QStringLiteral("   名前   ：") + name + "\r\n"));
     QCOMPARE(ListHead(texts)[2], QStringLiteral(" お名前 ：") + name + u'様');
     QCOMPARE(PrintHead(texts)[3], ListHead(texts)[2]);
+}
+
+void TestReadingTexts::printedLinesAreThePrintHeadAndTheFiles()
+{
+    QTemporaryDir folder;
+    const std::array<QByteArray, 5> contents = {"one\r\n", "", "\x8b\xe3\x90\xaf\r\n\r\n", "two",
+                                                "three\r\n"};
+    ReadingFiles files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i] = folder.filePath(QString::number(i) + ".txt");
+        QFile file(files[i]);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents[i]), contents[i].size());
+    }
+    const QStringList printed = PrintHead(Test) + QStringList{"one", "九星", "", "two", "three"};
+    QStringList lines{"kept"};
+    QCOMPARE(PrintedLines(Test, files, lines), std::nullopt);
+    QCOMPARE(lines, printed);
+
+    // A file gone since the reading was shown: nothing to print, and the error names it.
+    QVERIFY(QFile::remove(files[3]));
+    const auto error = PrintedLines(Test, files, lines);
+    QVERIFY(error.has_value());
+    QCOMPARE(error->kind, ReadError::Kind::Missing);
+    QCOMPARE(error->path, files[3]);
+    QCOMPARE(lines, printed);
 }
 
 void TestReadingTexts::readErrorNamesFileAndFolder()
