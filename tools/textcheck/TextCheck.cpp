@@ -1,6 +1,7 @@
 #include "TextCheck.h"
 
 #include "Cp932.h"
+#include "RawLine.h"
 #include "ReadingFiles.h"
 
 #include <QDir>
@@ -110,31 +111,8 @@ private:
     QList<TextFinding> list;
 };
 
-struct Line {
-    enum class End { CrLf, Lf, None };
-    QByteArrayView bytes; // without its line end
-    End end = End::None;
-};
-
-// Lines end at LF as the program reads them; CP932 trail bytes never take the values of CR or LF,
-// so the split can be made on the bytes.
-QList<Line> SplitLines(QByteArrayView body)
-{
-    QList<Line> lines;
-    qsizetype start = 0;
-    while (start < body.size()) {
-        const qsizetype lf = body.indexOf('\n', start);
-        if (lf < 0) {
-            lines.append({body.sliced(start), Line::End::None});
-            break;
-        }
-        const bool crlf = lf > start && body[lf - 1] == '\r';
-        const qsizetype end = crlf ? lf - 1 : lf;
-        lines.append({body.sliced(start, end - start), crlf ? Line::End::CrLf : Line::End::Lf});
-        start = lf + 1;
-    }
-    return lines;
-}
+// Lines as the program reads them, with the line end each had.
+using Line = RawLine;
 
 void CheckBytes(const Line& line, int number, Findings& findings)
 {
