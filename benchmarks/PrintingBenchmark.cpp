@@ -82,7 +82,7 @@ private:
 std::optional<QStringList> Printout(int pages, QString& error)
 {
     const int yearIndex = 1979 - FirstYear;
-    const ProfileTexts profile(QStringLiteral("テスト"), true, yearIndex, 0, 0);
+    const ProfileTexts profile(QStringLiteral("テスト"), Sex::Male, yearIndex, 0, 0);
     const ReadingFiles files = BuildReadingFiles(QStringLiteral(KYUSEI_TEXTS),
                                                  ComputeReadingNumbers(yearIndex, 0, 0));
     QStringList reading;

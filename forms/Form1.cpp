@@ -280,8 +280,8 @@ void Form1::Command1_Click(int /*index*/)
     const auto [yearIndex, monthIndex, dayIndex] = selected;
 
     ReadingState& state = Module1::readingState;
-    state.texts = ProfileTexts(Text1->text(), Option1[0]->isChecked(), yearIndex, monthIndex,
-                               dayIndex);
+    state.texts = ProfileTexts(Text1->text(), Option1[0]->isChecked() ? Sex::Male : Sex::Female,
+                               yearIndex, monthIndex, dayIndex);
     const ReadingNumbers numbers = ComputeReadingNumbers(
         std::int16_t(yearIndex), std::int16_t(monthIndex), std::int16_t(dayIndex));
 

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <optional>
 
+// The sex options of the entry window, in their order.
+enum class Sex { Male, Female }; // 男性, 女性
+
 // The profile as it is written in a reading: "男性", "１９７９年", "１月", "１日生まれ"…
 struct ProfileTexts {
     QString name;
@@ -17,8 +20,7 @@ struct ProfileTexts {
 
     ProfileTexts() = default;
     // yearIndex 0..72, monthIndex 0..11, dayIndex 0..30; the name is kept exactly as typed.
-    ProfileTexts(const QString& name, bool firstSexSelected, int yearIndex, int monthIndex,
-                 int dayIndex);
+    ProfileTexts(const QString& name, Sex chosenSex, int yearIndex, int monthIndex, int dayIndex);
 
     QString birthDate() const { return year + month + day; }
 

@@ -5,7 +5,7 @@
 #include <QTest>
 
 namespace {
-const ProfileTexts Test(QStringLiteral("テスト"), true, 53, 0, 0); // 1979-01-01, 男性
+const ProfileTexts Test(QStringLiteral("テスト"), Sex::Male, 53, 0, 0); // 1979-01-01
 }
 
 class TestReadingTexts : public QObject {
@@ -22,27 +22,29 @@ private slots:
 
 void TestReadingTexts::profileTexts_data()
 {
-    QTest::addColumn<bool>("firstSex");
+    QTest::addColumn<Sex>("sex");
     QTest::addColumn<int>("yearIndex");
     QTest::addColumn<int>("monthIndex");
     QTest::addColumn<int>("dayIndex");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("first selectable date, 男性")
-        << true << 0 << 0 << 0 << QStringList{"男性", "１９２６年", "１月", "１日生まれ"};
+        << Sex::Male << 0 << 0 << 0 << QStringList{"男性", "１９２６年", "１月", "１日生まれ"};
     QTest::newRow("no leading zeros in two digits, 女性")
-        << false << 72 << 11 << 30 << QStringList{"女性", "１９９８年", "１２月", "３１日生まれ"};
+        << Sex::Female << 72 << 11 << 30
+        << QStringList{"女性", "１９９８年", "１２月", "３１日生まれ"};
     QTest::newRow("tenth month, tenth day")
-        << false << 54 << 9 << 9 << QStringList{"女性", "１９８０年", "１０月", "１０日生まれ"};
+        << Sex::Female << 54 << 9 << 9
+        << QStringList{"女性", "１９８０年", "１０月", "１０日生まれ"};
 }
 
 void TestReadingTexts::profileTexts()
 {
-    QFETCH(bool, firstSex);
+    QFETCH(Sex, sex);
     QFETCH(int, yearIndex);
     QFETCH(int, monthIndex);
     QFETCH(int, dayIndex);
     QFETCH(QStringList, texts);
-    const ProfileTexts made(QStringLiteral("名"), firstSex, yearIndex, monthIndex, dayIndex);
+    const ProfileTexts made(QStringLiteral("名"), sex, yearIndex, monthIndex, dayIndex);
     QCOMPARE((QStringList{made.sex, made.year, made.month, made.day}), texts);
 }
 
@@ -70,7 +72,7 @@ void TestReadingTexts::listHeadAndPrintHead()
 void TestReadingTexts::longNameIsShownWhole()
 {
     const QString name = QStringLiteral("　寿限無寿限無五劫の擦り切れ😀 "); // 16 characters
-    const ProfileTexts texts(name, false, 0, 0, 0);
+    const ProfileTexts texts(name, Sex::Female, 0, 0, 0);
     QVERIFY(ConfirmationText(texts).startsWith(QStringLiteral("   名前   ：") + name + "\r\n"));
     QCOMPARE(ListHead(texts)[2], QStringLiteral(" お名前 ：") + name + u'様');
     QCOMPARE(PrintHead(texts)[3], ListHead(texts)[2]);
