@@ -81,20 +81,20 @@ private:
     QTemporaryDir folder;
 };
 
-// A printout of the given number of full pages: the print head and the lines of a reading of
-// the shipped texts, over again.
+// A printout of the given number of full pages: the printed reading of the shipped texts, as
+// the print button makes it, over again.
 std::optional<QStringList> Printout(int pages, QString& error)
 {
     const int yearIndex = 1979 - FirstYear;
-    const ProfileTexts profile(QStringLiteral("テスト"), true, yearIndex, 0, 0);
+    const ProfileTexts profile(QStringLiteral("テスト"), Sex::Male, yearIndex, 0, 0);
     const ReadingFiles files = BuildReadingFiles(QStringLiteral(KYUSEI_TEXTS),
                                                  ComputeReadingNumbers(yearIndex, 0, 0));
     QStringList reading;
-    if (const auto failure = ReadAllLines(files, reading)) {
+    if (const auto failure = PrintedLines(profile, files, reading)) {
         error = ReadErrorText(*failure);
         return std::nullopt;
     }
-    QStringList lines = PrintHead(profile);
+    QStringList lines;
     while (lines.size() < pages * LinesPerPage)
         lines += reading;
     return lines.mid(0, pages * LinesPerPage);

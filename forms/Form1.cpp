@@ -72,7 +72,7 @@ QStringList Numbered(int first, int last, QChar unit)
 } // namespace
 
 Form1::Form1(const QString& textsFolder)
-    : textsFolder(textsFolder.isEmpty() ? QCoreApplication::applicationDirPath() : textsFolder)
+    : textsFolder(textsFolder.isEmpty() ? TextsFolder() : textsFolder)
 {
     SetFixedDialogFrame(*this, QStringLiteral("九星占い"), TwipsRect(6120, 4140, 4605, 5910));
 
@@ -280,8 +280,8 @@ void Form1::Command1_Click(int /*index*/)
     const auto [yearIndex, monthIndex, dayIndex] = selected;
 
     ReadingState& state = Module1::readingState;
-    state.texts = ProfileTexts(Text1->text(), Option1[0]->isChecked(), yearIndex, monthIndex,
-                               dayIndex);
+    state.texts = ProfileTexts(Text1->text(), Option1[0]->isChecked() ? Sex::Male : Sex::Female,
+                               yearIndex, monthIndex, dayIndex);
     const ReadingNumbers numbers = ComputeReadingNumbers(
         std::int16_t(yearIndex), std::int16_t(monthIndex), std::int16_t(dayIndex));
 
@@ -294,7 +294,7 @@ void Form1::Command1_Click(int /*index*/)
     // All five files are read before anything is shown: a reading appears whole or not at all.
     const ReadingFiles files = BuildReadingFiles(textsFolder, numbers);
     QStringList lines;
-    if (const auto error = ReadAllLines(files, lines)) {
+    if (const auto error = ReadReading(files, lines)) {
         Tell(this, QMessageBox::Warning, ReadErrorText(*error));
         focusAfterBox(Text1);
         return;

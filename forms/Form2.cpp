@@ -103,7 +103,7 @@ void Form2::Command_Click()
     // The five files are read before the first line goes out, so a file gone since the
     // reading was shown costs no half printout.
     QStringList lines;
-    if (const auto error = ReadAllLines(state.files, lines)) {
+    if (const auto error = PrintedLines(state.texts, state.files, lines)) {
         Tell(this, QMessageBox::Warning, ReadErrorText(*error));
         return;
     }
@@ -120,7 +120,7 @@ void Form2::Command_Click()
     if (progress.waitForPrinter()) {
         printJob = &job;
         lineCounter = 0;
-        for (const QString& line : PrintHead(state.texts) + lines) {
+        for (const QString& line : lines) {
             // Text from a file is printed, never obeyed: a line of a single character 0 prints
             // as an empty line instead of ending the document.
             lineBuffer = line == EndOfDocument ? QString() : line;

@@ -1,16 +1,19 @@
-// Arbitrary bytes as a reading file. Beyond not crashing or hanging, the decoder and the line
-// reader must hand out every line the bytes hold, whatever bad bytes come after it.
+// Arbitrary bytes as a reading file. Beyond not crashing or hanging, the line split that the
+// reader and the text checker share must cut the bytes where their line ends are, and the
+// decoder and the reader must hand out every line the bytes hold, whatever bad bytes follow.
 #include "Cp932.h"
 #include "LineReader.h"
+#include "RawLine.h"
+#include "ReadingFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,11 +31,31 @@ void Require(bool holds, const char* what)
     std::abort();
 }
 
-QStringList Lines(QStringView text)
+// The split of the bytes, as the text checker sees it: each line's bytes followed by the line
+// end reported for it give back the bytes exactly, so every line end is named as it was.
+void RequireSplitJoinsBack(QByteArrayView bytes, const QList<RawLine>& lines)
 {
-    QStringList lines;
-    SplitLines(text, [&lines](const QString& line) { lines.append(line); });
-    return lines;
+    QByteArray joined;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const RawLine& line = lines[i];
+        Require(line.bytes.data() == bytes.data() + joined.size(), "a line is not at its place");
+        Require(!line.bytes.contains('\n'), "a line holds a LF");
+        joined += line.bytes;
+        switch (line.end) {
+        case RawLine::End::CrLf:
+            joined += "\r\n";
+            break;
+        case RawLine::End::Lf:
+            Require(!line.bytes.endsWith('\r'), "the CR of a CR LF was left in the line");
+            joined += '\n';
+            break;
+        case RawLine::End::None:
+            Require(i == lines.size() - 1, "a line without a line end before the last");
+            Require(!line.bytes.isEmpty(), "an empty line was made up after the last line end");
+            break;
+        }
+    }
+    Require(joined == bytes, "the lines and their line ends differ from the bytes");
 }
 
 // The lines, each followed by the line end it had, give back the text exactly. A CR just
@@ -75,28 +98,37 @@ QString DecodeLineByLine(QByteArrayView bytes)
     }
 }
 
-void RequirePrefixKeepsItsLines(QByteArrayView bytes, qsizetype lineFeed, const QStringList& lines)
+void RequirePrefixKeepsItsLines(QByteArrayView bytes, qsizetype lineFeed,
+                                const QList<RawLine>& lines)
 {
     const QByteArrayView prefix = bytes.first(lineFeed + 1);
-    const QStringList before = Lines(DecodeCp932(prefix));
-    Require(before == lines.first(prefix.count('\n')),
+    Require(SplitLines(prefix) == lines.first(prefix.count('\n')),
             "the lines before a LF differ when the bytes end just after it");
 }
 
 std::unique_ptr<QTemporaryDir> folder;
 
-void RequireFileGivesLines(QByteArrayView bytes, const QStringList& lines)
+QString WriteFile(QByteArrayView bytes)
 {
     const QString path = folder->filePath(QStringLiteral("11.txt"));
-    {
-        QFile file(path);
-        Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the file");
-        Require(file.write(bytes.data(), bytes.size()) == bytes.size(), "cannot write the file");
-    }
-    const std::array paths{path, path};
+    QFile file(path);
+    Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the file");
+    Require(file.write(bytes.data(), bytes.size()) == bytes.size(), "cannot write the file");
+    return path;
+}
+
+// The lines of a reading of the file twice, among files without lines: the reader's lines of
+// the file, once for each time.
+QStringList ReadingLines(const QString& path, qsizetype linesPerFile)
+{
+    const QString empty = folder->filePath(QStringLiteral("opening1.txt"));
+    const ReadingFiles files{empty, path, empty, empty, path};
     QStringList read{QStringLiteral("kept on error only")};
-    Require(!ReadAllLines(paths, read).has_value(), "a readable file was refused");
-    Require(read == lines + lines, "the file's lines differ from its decoded bytes' lines");
+    Require(!ReadReading(files, read).has_value(), "a readable reading was refused");
+    Require(read.size() == 2 * linesPerFile, "the reader and the split count different lines");
+    const QStringList lines = read.first(linesPerFile);
+    Require(read == lines + lines, "a file's lines differ between reads");
+    return lines;
 }
 
 } // namespace
@@ -105,6 +137,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     folder = std::make_unique<QTemporaryDir>();
     Require(folder->isValid(), "no temporary folder");
+    QFile empty(folder->filePath(QStringLiteral("opening1.txt")));
+    Require(empty.open(QIODevice::WriteOnly), "cannot write the empty file");
     return 0;
 }
 
@@ -116,13 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(text.count(u'\n') == bytes.count('\n'), "a LF was lost or made up");
     Require(DecodeLineByLine(bytes) == text, "one line's bytes decode differently on their own");
 
-    const QStringList lines = Lines(text);
-    RequireJoinsBack(text, lines);
+    const QList<RawLine> split = SplitLines(bytes);
+    RequireSplitJoinsBack(bytes, split);
     if (const qsizetype first = bytes.indexOf('\n'); first >= 0) {
-        RequirePrefixKeepsItsLines(bytes, first, lines);
-        RequirePrefixKeepsItsLines(bytes, bytes.lastIndexOf('\n'), lines);
+        RequirePrefixKeepsItsLines(bytes, first, split);
+        RequirePrefixKeepsItsLines(bytes, bytes.lastIndexOf('\n'), split);
     }
-    RequireFileGivesLines(bytes, lines);
+
+    // The reader's lines are the split's: as many, and joining back into the text of the whole
+    // file, which decodes line by line as it does whole.
+    const QStringList lines = ReadingLines(WriteFile(bytes), split.size());
+    RequireJoinsBack(text, lines);
 
     // Without a bad byte the text goes back into the code page and decodes to itself (the
     // bytes may differ: some characters have two codes).

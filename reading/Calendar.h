@@ -26,3 +26,12 @@ constexpr std::int16_t DaysInMonth(int yearIndex, int monthIndex)
         return 31;
     }
 }
+
+// Days of the year before the first of a month, monthIndex 0 being January: 0 .. 335.
+constexpr int DaysBeforeMonth(int yearIndex, int monthIndex)
+{
+    int days = 0;
+    for (int month = 0; month < monthIndex; ++month)
+        days += DaysInMonth(yearIndex, month);
+    return days;
+}

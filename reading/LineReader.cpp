@@ -1,25 +1,10 @@
 #include "LineReader.h"
 
 #include "Cp932.h"
+#include "RawLine.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-void SplitLines(QStringView text, const LineReceiver& receive)
-{
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        const bool lastLine = end < 0;
-        if (lastLine)
-            end = text.size();
-        qsizetype lineEnd = end;
-        if (!lastLine && lineEnd > start && text[lineEnd - 1] == u'\r')
-            --lineEnd;
-        receive(text.sliced(start, lineEnd - start).toString());
-        start = end + 1;
-    }
-}
 
 std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& receive)
 {
@@ -38,14 +23,25 @@ std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& rece
         if (file.error() != QFileDevice::NoError)
             return ReadError{ReadError::Kind::Unreadable, path, file.errorString()};
     }
-    SplitLines(DecodeCp932(bytes), receive);
+    // One decoding for the whole file, which is much faster than one a line. It leaves every
+    // CR and LF where the bytes had it, neither ever being part of a character, so each line of
+    // the split is found in the text between the same line feeds.
+    const QString text = DecodeCp932(bytes);
+    qsizetype at = 0;
+    for (const RawLine& line : SplitLines(bytes)) {
+        const qsizetype lineFeed = text.indexOf(u'\n', at);
+        const qsizetype next = lineFeed < 0 ? text.size() : lineFeed;
+        const qsizetype end = line.end == RawLine::End::CrLf ? next - 1 : next;
+        receive(text.sliced(at, end - at));
+        at = next + 1;
+    }
     return std::nullopt;
 }
 
-std::optional<ReadError> ReadAllLines(std::span<const QString> paths, QStringList& lines)
+std::optional<ReadError> ReadReading(const ReadingFiles& files, QStringList& lines)
 {
     QStringList read;
-    for (const QString& path : paths) {
+    for (const QString& path : files) {
         if (auto error = ReadLines(path, [&read](const QString& line) { read.append(line); }))
             return error;
     }

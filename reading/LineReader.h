@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ReadingFiles.h"
+
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 #include <functional>
 #include <optional>
-#include <span>
 
 // Why a reading file gave no lines; the caller tells the user, naming the file.
 struct ReadError {
@@ -17,15 +17,11 @@ struct ReadError {
 
 using LineReceiver = std::function<void(const QString& line)>;
 
-// The lines of decoded text. CR LF ends a line, and so does a bare LF, for files saved by an
-// editor on Linux; a last line without a line end is still a line and a line end at the very
-// end adds no empty line. Any other character, NUL or a lone CR among them, is text.
-void SplitLines(QStringView text, const LineReceiver& receive);
-
-// Reads a code page 932 reading file and hands its lines to receive, in order. The file is
-// closed again before the first line is handed on, so only one file is ever open.
+// Reads a code page 932 reading file and hands its lines to receive, in order, each without its
+// line end (see SplitLines). The file is closed again before the first line is handed on, so
+// only one file is ever open.
 std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& receive);
 
-// All lines of several files, or the first error: a reading is shown whole or not at all.
-// lines is left as it was on error.
-std::optional<ReadError> ReadAllLines(std::span<const QString> paths, QStringList& lines);
+// The lines of a reading's five files in reading order, or the first error: a reading is shown
+// and printed whole or not at all. lines is left as it was on error.
+std::optional<ReadError> ReadReading(const ReadingFiles& files, QStringList& lines);

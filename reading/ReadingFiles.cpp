@@ -1,5 +1,7 @@
 #include "ReadingFiles.h"
 
+#include <QCoreApplication>
+
 namespace {
 const QString Opening1 = QStringLiteral("opening1.txt");
 const QString Opening2 = QStringLiteral("opening2.txt");
@@ -40,4 +42,9 @@ ReadingFiles BuildReadingFiles(const QString& folder, const ReadingNumbers& numb
     const auto inFolder = [&folder](const QString& name) { return folder + u'/' + name; };
     return {inFolder(Opening1), inFolder(Opening2), inFolder(NatalStarFileName(numbers.adjustedStar)),
             inFolder(MonthStarFileName(numbers.monthStar)), inFolder(DayFileName(numbers.cycle))};
+}
+
+QString TextsFolder()
+{
+    return QCoreApplication::applicationDirPath();
 }

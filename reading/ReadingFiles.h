@@ -17,3 +17,7 @@ QString DayFileName(int cycle);              // "31.txt" .. "359.txt", the sixti
 std::array<QString, 80> AllReadingFileNames();
 
 ReadingFiles BuildReadingFiles(const QString& folder, const ReadingNumbers& numbers);
+
+// Where the program and the text checker find the reading files: beside the executable, where
+// the package installs them and the build lays them.
+QString TextsFolder();

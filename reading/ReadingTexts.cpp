@@ -13,9 +13,9 @@ QString FullWidthNumber(int number)
     return digits;
 }
 
-ProfileTexts::ProfileTexts(const QString& name, bool firstSexSelected, int yearIndex,
-                           int monthIndex, int dayIndex)
-    : name(name), sex(firstSexSelected ? QStringLiteral("男性") : QStringLiteral("女性")),
+ProfileTexts::ProfileTexts(const QString& name, Sex chosenSex, int yearIndex, int monthIndex,
+                           int dayIndex)
+    : name(name), sex(chosenSex == Sex::Male ? QStringLiteral("男性") : QStringLiteral("女性")),
       year(FullWidthNumber(YearOfIndex(yearIndex)) + u'年'),
       month(FullWidthNumber(monthIndex + 1) + u'月'),
       day(FullWidthNumber(dayIndex + 1) + QStringLiteral("日生まれ"))
@@ -41,6 +41,16 @@ QStringList ListHead(const ProfileTexts& texts)
 QStringList PrintHead(const ProfileTexts& texts)
 {
     return QStringList{QStringLiteral("九星気学占い")} + ListHead(texts);
+}
+
+std::optional<ReadError> PrintedLines(const ProfileTexts& texts, const ReadingFiles& files,
+                                      QStringList& lines)
+{
+    QStringList reading;
+    if (auto error = ReadReading(files, reading))
+        return error;
+    lines = PrintHead(texts) + reading;
+    return std::nullopt;
 }
 
 QString ReadErrorText(const ReadError& error)

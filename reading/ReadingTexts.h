@@ -1,9 +1,14 @@
 #pragma once
 
 #include "LineReader.h"
+#include "ReadingFiles.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+// The sex options of the entry window, in their order.
+enum class Sex { Male, Female }; // 男性, 女性
 
 // The profile as it is written in a reading: "男性", "１９７９年", "１月", "１日生まれ"…
 struct ProfileTexts {
@@ -15,8 +20,7 @@ struct ProfileTexts {
 
     ProfileTexts() = default;
     // yearIndex 0..72, monthIndex 0..11, dayIndex 0..30; the name is kept exactly as typed.
-    ProfileTexts(const QString& name, bool firstSexSelected, int yearIndex, int monthIndex,
-                 int dayIndex);
+    ProfileTexts(const QString& name, Sex chosenSex, int yearIndex, int monthIndex, int dayIndex);
 
     QString birthDate() const { return year + month + day; }
 
@@ -32,6 +36,11 @@ QString ConfirmationText(const ProfileTexts& texts);
 QStringList ListHead(const ProfileTexts& texts);
 // The six lines that open a printed reading.
 QStringList PrintHead(const ProfileTexts& texts);
+
+// What a printout holds: the print head, then the lines of the five files, read whole before
+// anything is printed. lines is left as it was on error.
+std::optional<ReadError> PrintedLines(const ProfileTexts& texts, const ReadingFiles& files,
+                                      QStringList& lines);
 
 // What to tell the user when a reading file could not be read.
 QString ReadErrorText(const ReadError& error);

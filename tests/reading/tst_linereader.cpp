@@ -1,5 +1,6 @@
 #include "Cp932.h"
 #include "LineReader.h"
+#include "RawLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,10 +9,24 @@
 
 namespace {
 
-QStringList Lines(QStringView text)
+QString EndName(RawLine::End end)
+{
+    switch (end) {
+    case RawLine::End::CrLf:
+        return QStringLiteral("CR LF");
+    case RawLine::End::Lf:
+        return QStringLiteral("LF");
+    case RawLine::End::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QStringList ReadFile(const QString& path)
 {
     QStringList lines;
-    SplitLines(text, [&lines](const QString& line) { lines.append(line); });
+    if (ReadLines(path, [&lines](const QString& line) { lines.append(line); }))
+        qFatal("cannot read %s", qPrintable(path));
     return lines;
 }
 
@@ -28,7 +43,7 @@ private slots:
     void splitsLines();
     void readsAFile();
     void reportsWhatCannotBeRead();
-    void readAllLinesIsAllOrNothing();
+    void readReadingIsAllOrNothing();
 
 private:
     QTemporaryDir folder;
@@ -91,26 +106,44 @@ void TestLineReader::encodeRefusesWhatTheCodePageLacks()
 
 void TestLineReader::splitsLines_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("empty file has no lines") << "" << QStringList{};
-    QTest::newRow("CR LF after every line") << "a\r\nb\r\n" << QStringList{"a", "b"};
-    QTest::newRow("last line without a line end") << "a\r\nb" << QStringList{"a", "b"};
-    QTest::newRow("empty lines count") << "\r\n\r\nc\r\n" << QStringList{"", "", "c"};
-    QTest::newRow("bare LF from a Linux editor") << "a\nb\n" << QStringList{"a", "b"};
-    QTest::newRow("mixed line ends") << "a\r\nb\nc" << QStringList{"a", "b", "c"};
-    QTest::newRow("a lone CR is text") << "a\rb\r\n" << QStringList{"a\rb"};
-    QTest::newRow("only one CR is taken before LF") << "a\r\r\n" << QStringList{"a\r"};
+    QTest::addColumn<QStringList>("ends");
+    QTest::newRow("empty file has no lines") << QByteArray() << QStringList{} << QStringList{};
+    QTest::newRow("CR LF after every line")
+        << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"} << QStringList{"CR LF", "CR LF"};
+    QTest::newRow("last line without a line end")
+        << QByteArray("a\r\nb") << QStringList{"a", "b"} << QStringList{"CR LF", "none"};
+    QTest::newRow("empty lines count") << QByteArray("\r\n\r\nc\r\n") << QStringList{"", "", "c"}
+                                       << QStringList{"CR LF", "CR LF", "CR LF"};
+    QTest::newRow("bare LF from a Linux editor")
+        << QByteArray("a\nb\n") << QStringList{"a", "b"} << QStringList{"LF", "LF"};
+    QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc") << QStringList{"a", "b", "c"}
+                                     << QStringList{"CR LF", "LF", "none"};
+    QTest::newRow("a lone CR is text")
+        << QByteArray("a\rb\r\n") << QStringList{"a\rb"} << QStringList{"CR LF"};
+    QTest::newRow("only one CR is taken before LF")
+        << QByteArray("a\r\r\n") << QStringList{"a\r"} << QStringList{"CR LF"};
     QTest::newRow("NUL line is delivered as text")
-        << QString(QStringLiteral("x\r\n") + QChar(0) + QStringLiteral("\r\ny"))
-        << QStringList{"x", QString(QChar(0)), "y"};
+        << QByteArray("x\r\n\0\r\ny", 7) << QStringList{"x", QString(QChar(0)), "y"}
+        << QStringList{"CR LF", "CR LF", "none"};
 }
 
+// The text checker reports the line ends as they were, and the reader hands on the same lines.
 void TestLineReader::splitsLines()
 {
-    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
-    QCOMPARE(Lines(text), lines);
+    QFETCH(QStringList, ends);
+    QStringList split;
+    QStringList splitEnds;
+    for (const RawLine& line : SplitLines(bytes)) {
+        split.append(QString::fromLatin1(line.bytes));
+        splitEnds.append(EndName(line.end));
+    }
+    QCOMPARE(split, lines);
+    QCOMPARE(splitEnds, ends);
+    QCOMPARE(ReadFile(write("11.txt", bytes)), lines);
 }
 
 void TestLineReader::readsAFile()
@@ -135,21 +168,23 @@ void TestLineReader::reportsWhatCannotBeRead()
     QCOMPARE(directory->kind, ReadError::Kind::NotAFile);
 }
 
-void TestLineReader::readAllLinesIsAllOrNothing()
+void TestLineReader::readReadingIsAllOrNothing()
 {
     const QString first = write("opening1.txt", "one\r\ntwo\r\n");
     const QString second = write("opening2.txt", "");
     const QString third = write("11.txt", "three");
+    const QString fourth = write("21.txt", "four\r\n");
+    const QString fifth = write("31.txt", "\r\nfive\r\n");
     QStringList lines{"kept"};
-    const std::array<QString, 3> good = {first, second, third};
-    QCOMPARE(ReadAllLines(good, lines), std::nullopt);
-    QCOMPARE(lines, (QStringList{"one", "two", "three"}));
+    const ReadingFiles good = {first, second, third, fourth, fifth};
+    QCOMPARE(ReadReading(good, lines), std::nullopt);
+    QCOMPARE(lines, (QStringList{"one", "two", "three", "four", "", "five"}));
 
-    const std::array<QString, 2> broken = {first, folder.filePath("missing.txt")};
-    const auto error = ReadAllLines(broken, lines);
+    const ReadingFiles broken = {first, second, third, fourth, folder.filePath("missing.txt")};
+    const auto error = ReadReading(broken, lines);
     QVERIFY(error.has_value());
     QCOMPARE(error->path, folder.filePath("missing.txt"));
-    QCOMPARE(lines, (QStringList{"one", "two", "three"}));
+    QCOMPARE(lines, (QStringList{"one", "two", "three", "four", "", "five"}));
 }
 
 QTEST_APPLESS_MAIN(TestLineReader)

@@ -1,9 +1,11 @@
 #include "ReadingTexts.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-const ProfileTexts Test(QStringLiteral("テスト"), true, 53, 0, 0); // 1979-01-01, 男性
+const ProfileTexts Test(QStringLiteral("テスト"), Sex::Male, 53, 0, 0); // 1979-01-01
 }
 
 class TestReadingTexts : public QObject {
@@ -14,32 +16,35 @@ private slots:
     void confirmationText();
     void listHeadAndPrintHead();
     void longNameIsShownWhole();
+    void printedLinesAreThePrintHeadAndTheFiles();
     void readErrorNamesFileAndFolder();
 };
 
 void TestReadingTexts::profileTexts_data()
 {
-    QTest::addColumn<bool>("firstSex");
+    QTest::addColumn<Sex>("sex");
     QTest::addColumn<int>("yearIndex");
     QTest::addColumn<int>("monthIndex");
     QTest::addColumn<int>("dayIndex");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("first selectable date, 男性")
-        << true << 0 << 0 << 0 << QStringList{"男性", "１９２６年", "１月", "１日生まれ"};
+        << Sex::Male << 0 << 0 << 0 << QStringList{"男性", "１９２６年", "１月", "１日生まれ"};
     QTest::newRow("no leading zeros in two digits, 女性")
-        << false << 72 << 11 << 30 << QStringList{"女性", "１９９８年", "１２月", "３１日生まれ"};
+        << Sex::Female << 72 << 11 << 30
+        << QStringList{"女性", "１９９８年", "１２月", "３１日生まれ"};
     QTest::newRow("tenth month, tenth day")
-        << false << 54 << 9 << 9 << QStringList{"女性", "１９８０年", "１０月", "１０日生まれ"};
+        << Sex::Female << 54 << 9 << 9
+        << QStringList{"女性", "１９８０年", "１０月", "１０日生まれ"};
 }
 
 void TestReadingTexts::profileTexts()
 {
-    QFETCH(bool, firstSex);
+    QFETCH(Sex, sex);
     QFETCH(int, yearIndex);
     QFETCH(int, monthIndex);
     QFETCH(int, dayIndex);
     QFETCH(QStringList, texts);
-    const ProfileTexts made(QStringLiteral("名"), firstSex, yearIndex, monthIndex, dayIndex);
+    const ProfileTexts made(QStringLiteral("名"), sex, yearIndex, monthIndex, dayIndex);
     QCOMPARE((QStringList{made.sex, made.year, made.month, made.day}), texts);
 }
 
@@ -67,10 +72,36 @@ void TestReadingTexts::listHeadAndPrintHead()
 void TestReadingTexts::longNameIsShownWhole()
 {
     const QString name = QStringLiteral("　寿限無寿限無五劫の擦り切れ😀 "); // 16 characters
-    const ProfileTexts texts(name, false, 0, 0, 0);
+    const ProfileTexts texts(name, Sex::Female, 0, 0, 0);
     QVERIFY(ConfirmationText(texts).startsWith(QStringLiteral("   名前   ：") + name + "\r\n"));
     QCOMPARE(ListHead(texts)[2], QStringLiteral(" お名前 ：") + name + u'様');
     QCOMPARE(PrintHead(texts)[3], ListHead(texts)[2]);
+}
+
+void TestReadingTexts::printedLinesAreThePrintHeadAndTheFiles()
+{
+    QTemporaryDir folder;
+    const std::array<QByteArray, 5> contents = {"one\r\n", "", "\x8b\xe3\x90\xaf\r\n\r\n", "two",
+                                                "three\r\n"};
+    ReadingFiles files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i] = folder.filePath(QString::number(i) + ".txt");
+        QFile file(files[i]);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents[i]), contents[i].size());
+    }
+    const QStringList printed = PrintHead(Test) + QStringList{"one", "九星", "", "two", "three"};
+    QStringList lines{"kept"};
+    QCOMPARE(PrintedLines(Test, files, lines), std::nullopt);
+    QCOMPARE(lines, printed);
+
+    // A file gone since the reading was shown: nothing to print, and the error names it.
+    QVERIFY(QFile::remove(files[3]));
+    const auto error = PrintedLines(Test, files, lines);
+    QVERIFY(error.has_value());
+    QCOMPARE(error->kind, ReadError::Kind::Missing);
+    QCOMPARE(error->path, files[3]);
+    QCOMPARE(lines, printed);
 }
 
 void TestReadingTexts::readErrorNamesFileAndFolder()

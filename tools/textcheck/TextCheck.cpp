@@ -2,7 +2,7 @@
 
 #include "Calendar.h"
 #include "Cp932.h"
-#include "LineReader.h"
+#include "RawLine.h"
 #include "ReadingFiles.h"
 #include "ReadingTexts.h"
 
@@ -114,31 +114,8 @@ private:
     QList<TextFinding> list;
 };
 
-struct Line {
-    enum class End { CrLf, Lf, None };
-    QByteArrayView bytes; // without its line end
-    End end = End::None;
-};
-
-// Lines end at LF as the program reads them; CP932 trail bytes never take the values of CR or LF,
-// so the split can be made on the bytes.
-QList<Line> SplitLines(QByteArrayView body)
-{
-    QList<Line> lines;
-    qsizetype start = 0;
-    while (start < body.size()) {
-        const qsizetype lf = body.indexOf('\n', start);
-        if (lf < 0) {
-            lines.append({body.sliced(start), Line::End::None});
-            break;
-        }
-        const bool crlf = lf > start && body[lf - 1] == '\r';
-        const qsizetype end = crlf ? lf - 1 : lf;
-        lines.append({body.sliced(start, end - start), crlf ? Line::End::CrLf : Line::End::Lf});
-        start = lf + 1;
-    }
-    return lines;
-}
+// Lines as the program reads them, with the line end each had.
+using Line = RawLine;
 
 void CheckBytes(const Line& line, int number, Findings& findings)
 {
@@ -268,12 +245,7 @@ bool LooksLikeUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
-int ReadingLineCount(QByteArrayView bytes)
-{
-    int count = 0;
-    SplitLines(DecodeCp932(bytes), [&count](const QString&) { ++count; });
-    return count;
-}
+int ReadingLineCount(QByteArrayView bytes) { return int(SplitLines(bytes).size()); }
 
 QStringList FileNames(const ReadingFiles& paths)
 {
@@ -328,7 +300,7 @@ std::optional<TextFinding> CheckReadingLength(const QString& folder,
     QStringList parts{QStringLiteral("見出し %1 行").arg(headLines)};
     for (const QString& file : files)
         parts.append(QStringLiteral("%1 %2 行").arg(file).arg(lineCounts.value(file)));
-    const ProfileTexts profile(QString(), true, longest->year, longest->month, longest->day);
+    const ProfileTexts profile(QString(), Sex::Male, longest->year, longest->month, longest->day);
     QString message = QStringLiteral("%1の鑑定は %2 行あり、印刷で %3 ページ（%4 行）に収まりません"
                                      "（%5）。")
                           .arg(profile.birthDate())

@@ -54,8 +54,7 @@ int main(int argc, char* argv[])
         return Usage;
     }
 
-    const QString folder =
-        folders.isEmpty() ? QCoreApplication::applicationDirPath() : folders.first();
+    const QString folder = folders.isEmpty() ? TextsFolder() : folders.first();
     if (!QFileInfo(folder).isDir()) {
         err << QStringLiteral("フォルダーがありません: %1\n").arg(folder);
         return Usage;
