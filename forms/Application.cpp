@@ -4,12 +4,21 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 void SetUpApplication(QApplication& app)
 {
+    // Also the class in WM_CLASS, which the menu entry's StartupWMClass names.
     app.setApplicationName(QStringLiteral("kyusei"));
+
+    // Lets docks and panels match the windows with the menu entry; the theme's icon first (as
+    // installed, or as a theme replaces it), else the same picture built into the program, so
+    // that a run from the build tree or from any prefix shows it too.
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.kyusei.Kyusei"));
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral("jp.kyusei.Kyusei"), QIcon(QStringLiteral(":/icons/jp.kyusei.Kyusei.svg"))));
 
     // Japanese whatever the user's locale: the whole program speaks Japanese.
     auto* translator = new QTranslator(&app);
