@@ -64,6 +64,25 @@ QueueState AskQueue(const QString& id)
     return state;
 }
 
+// The printout's font: the program's own gothic, as large as one line's share of the page
+// allows, up to LargestPointSize.
+QFont LineFont(QPrinter& printer, qreal pitch)
+{
+    QFont font = JapaneseGothicFont();
+    const qreal largest = LargestPointSize * printer.resolution() / 72;
+    font.setPixelSize(std::max(1, int(pitch)));
+    const qreal heightPerPixel = QFontMetricsF(font, &printer).height() / font.pixelSize();
+    int pixels = std::max(1, int(std::floor(std::min(largest, pitch / heightPerPixel))));
+    // The estimate can be a rounding off; the line must never be taller than its share.
+    for (;;) {
+        font.setPixelSize(pixels);
+        if (QFontMetricsF(font, &printer).height() <= pitch || pixels == 1)
+            break;
+        --pixels;
+    }
+    return font;
+}
+
 } // namespace
 
 LinePrinter::LinePrinter(int linesPerPage, const QString& documentName)
@@ -184,20 +203,7 @@ std::optional<QString> LinePrinter::start()
     area = QRectF(QPointF(0, 0), printer->pageRect(QPrinter::DevicePixel).size());
     pitch = area.height() / capacity;
 
-    QFont font;
-    font.setFamilies(QStringList{WindowsGothic} + JapaneseGothic);
-    font.setStyleHint(QFont::SansSerif);
-    const qreal largest = LargestPointSize * printer->resolution() / 72;
-    font.setPixelSize(std::max(1, int(pitch)));
-    const qreal heightPerPixel = QFontMetricsF(font, printer.get()).height() / font.pixelSize();
-    int pixels = std::max(1, int(std::floor(std::min(largest, pitch / heightPerPixel))));
-    // The estimate can be a rounding off; the line must never be taller than its share.
-    for (;;) {
-        font.setPixelSize(pixels);
-        if (QFontMetricsF(font, printer.get()).height() <= pitch || pixels == 1)
-            break;
-        --pixels;
-    }
+    const QFont font = LineFont(*printer, pitch);
     const QFontMetricsF metrics(font, printer.get());
     ascent = (pitch - metrics.height()) / 2 + metrics.ascent();
     painter->setFont(font);
