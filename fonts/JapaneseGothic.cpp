@@ -20,6 +20,5 @@ QFont JapaneseGothicFont()
 {
     QFont font;
     font.setFamilies(InstalledJapaneseGothic());
-    font.setStyleHint(QFont::SansSerif);
     return font;
 }

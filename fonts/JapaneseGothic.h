@@ -14,6 +14,7 @@ inline const QStringList JapaneseGothic = {
 const QStringList& InstalledJapaneseGothic();
 
 // The font of every Japanese text the program draws in its own face, on screen and on paper.
-// It names only installed faces: a family that no font has costs a sort of every installed
-// face for each script it is asked for.
+// It names only installed faces, and no style hint: fontconfig sorts every installed face for
+// each family, hint and script that Qt has not asked about before, and a family that no font
+// has costs such a sort too.
 QFont JapaneseGothicFont();

@@ -69,6 +69,7 @@ QueueState AskQueue(const QString& id)
 QFont LineFont(QPrinter& printer, qreal pitch)
 {
     QFont font = JapaneseGothicFont();
+    font.setStyleHint(QFont::SansSerif);
     const qreal largest = LargestPointSize * printer.resolution() / 72;
     font.setPixelSize(std::max(1, int(pitch)));
     const qreal heightPerPixel = QFontMetricsF(font, &printer).height() / font.pixelSize();
