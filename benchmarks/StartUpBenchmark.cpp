@@ -95,22 +95,67 @@ private:
     QProcess server;
 };
 
-void Measure(ResultTable& table, const QString& label, QProcessEnvironment environment, int runs)
+// A private session bus, as every desktop session has: without one, Qt's first D-Bus call
+// starts dbus-launch and waits for it, which no user pays and which varies a lot.
+class SessionBus {
+public:
+    SessionBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return;
+        bus.setProgram(daemon);
+        bus.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        bus.setStandardErrorFile(QProcess::nullDevice());
+        bus.start();
+        QByteArray line;
+        while (!line.endsWith('\n') && bus.waitForReadyRead(10000))
+            line += bus.readAllStandardOutput();
+        address = QString::fromUtf8(line.trimmed());
+    }
+    ~SessionBus()
+    {
+        if (bus.state() == QProcess::NotRunning)
+            return;
+        bus.terminate();
+        if (!bus.waitForFinished(5000))
+            bus.kill();
+        bus.waitForFinished();
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    QString address; // empty when dbus-daemon is not installed
+
+private:
+    QProcess bus;
+};
+
+struct Goals {
+    std::optional<double> againstEmpty;
+    double againstJapaneseLabel;
+};
+
+void Measure(ResultTable& table, const QString& label, QProcessEnvironment environment, int runs, Goals goals)
 {
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("kyuseishownprobe"));
     environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(KYUSEI_PROBE_PLUGINS));
     const QString program = QStringLiteral(KYUSEI_PROGRAM);
     const QString empty = QStringLiteral(KYUSEI_EMPTY_WINDOW);
+    const QString japaneseLabel = QStringLiteral(KYUSEI_JAPANESE_LABEL_WINDOW);
     const QString measure = QStringLiteral("start-up, %1: process start to Form1 painted").arg(label);
 
     QList<double> programTimes;
     QList<double> emptyTimes;
+    QList<double> labelTimes;
     QString error;
-    // One untimed start of each first, so that both find their files in the page cache.
+    // In turns, so that a busy moment weighs on all three alike; one untimed start of each
+    // first, so that all find their files in the page cache.
     for (int run = -1; run < runs; ++run) {
         const auto shown = TimeToShown(program, environment, error);
-        const auto baseline = shown ? TimeToShown(empty, environment, error) : std::nullopt;
-        if (!shown || !baseline) {
+        const auto emptyShown = shown ? TimeToShown(empty, environment, error) : std::nullopt;
+        const auto labelShown = emptyShown ? TimeToShown(japaneseLabel, environment, error) : std::nullopt;
+        if (!labelShown) {
             table.addMissing(measure, error);
             return;
         }
@@ -120,24 +165,37 @@ void Measure(ResultTable& table, const QString& label, QProcessEnvironment envir
         }
         if (run >= 0) {
             programTimes.append(shown->milliseconds);
-            emptyTimes.append(baseline->milliseconds);
+            emptyTimes.append(emptyShown->milliseconds);
+            labelTimes.append(labelShown->milliseconds);
         }
     }
     const double value = Median(programTimes);
-    const double baseline = Median(emptyTimes);
-    table.add(measure, QStringLiteral("%1 ms").arg(value, 0, 'f', 1),
-              QStringLiteral("%1 ms empty window").arg(baseline, 0, 'f', 1), value / baseline,
-              ResultTable::Goal::AtMost, 1.3);
+    const QString shownValue = QStringLiteral("%1 ms").arg(value, 0, 'f', 1);
+    const double emptyBaseline = Median(emptyTimes);
+    table.add(measure, shownValue, QStringLiteral("%1 ms empty window").arg(emptyBaseline, 0, 'f', 1),
+              value / emptyBaseline, goals.againstEmpty ? ResultTable::Goal::AtMost : ResultTable::Goal::None,
+              goals.againstEmpty.value_or(0));
+    const double labelBaseline = Median(labelTimes);
+    table.add(measure, shownValue, QStringLiteral("%1 ms Japanese label window").arg(labelBaseline, 0, 'f', 1),
+              value / labelBaseline, ResultTable::Goal::AtMost, goals.againstJapaneseLabel);
 }
 
 } // namespace
 
 void BenchStartUp(ResultTable& table, int runs)
 {
+    SessionBus bus;
+    QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    if (!bus.address.isEmpty())
+        system.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    else
+        QTextStream(stderr) << "start-up: no dbus-daemon (Debian package dbus-daemon), measured without a session bus\n";
+
     QTextStream(stderr) << "start-up: " << runs << " starts of each program, offscreen\n";
-    QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment offscreen = system;
     offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    Measure(table, QStringLiteral("offscreen"), offscreen, runs);
+    // Offscreen, the empty window never starts fontconfig: that floor is shown, not aimed at.
+    Measure(table, QStringLiteral("offscreen"), offscreen, runs, {std::nullopt, 1.2});
 
     XServer x;
     if (x.display.isEmpty()) {
@@ -145,9 +203,9 @@ void BenchStartUp(ResultTable& table, int runs)
         return;
     }
     QTextStream(stderr) << "start-up: " << runs << " starts of each program, Xvfb " << x.display << '\n';
-    QProcessEnvironment xcb = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment xcb = system;
     xcb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     xcb.insert(QStringLiteral("DISPLAY"), x.display);
     xcb.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    Measure(table, QStringLiteral("Xvfb"), xcb, runs);
+    Measure(table, QStringLiteral("Xvfb"), xcb, runs, {1.5, 1.2});
 }

@@ -26,13 +26,11 @@ void SetUpApplication(QApplication& app)
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
 
-    // Fontconfig knows no alias for the Windows face and would give a Latin face with kana
-    // from a fixed-width one; and the default face has no Japanese glyphs of its own.
-    QFont::insertSubstitutions(WindowsGothic, JapaneseGothic);
-
-    // The controls' own text is 9 point, as on the desktops the layout was drawn for.
+    // The controls' own text is 9 point, as on the desktops the layout was drawn for. The
+    // default face has no Japanese glyphs of its own, and fontconfig's choice for them would
+    // take kana from a fixed-width face.
     QFont font = QApplication::font();
-    font.setFamilies(QStringList{font.family()} + JapaneseGothic);
+    font.setFamilies(QStringList{font.family()} + InstalledJapaneseGothic());
     font.setPointSizeF(9);
     QApplication::setFont(font);
 }

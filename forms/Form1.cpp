@@ -30,7 +30,7 @@ const QColor Unfocused(255, 255, 255);
 
 QFont LabelFont(qreal pointSize)
 {
-    QFont font(WindowsGothic);
+    QFont font = JapaneseGothicFont();
     font.setPointSizeF(pointSize);
     font.setBold(true);
     return font;

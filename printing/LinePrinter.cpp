@@ -25,6 +25,26 @@ QString Failure(const QString& reason)
     return QStringLiteral("印刷できませんでした。\n") + reason;
 }
 
+// The printout's font: the program's own gothic, as large as one line's share of the page
+// allows, up to LargestPointSize.
+QFont LineFont(QPdfWriter& printer, qreal pitch)
+{
+    QFont font = JapaneseGothicFont();
+    font.setStyleHint(QFont::SansSerif);
+    const qreal largest = LargestPointSize * printer.resolution() / 72;
+    font.setPixelSize(std::max(1, int(pitch)));
+    const qreal heightPerPixel = QFontMetricsF(font, &printer).height() / font.pixelSize();
+    int pixels = std::max(1, int(std::floor(std::min(largest, pitch / heightPerPixel))));
+    // The estimate can be a rounding off; the line must never be taller than its share.
+    for (;;) {
+        font.setPixelSize(pixels);
+        if (QFontMetricsF(font, &printer).height() <= pitch || pixels == 1)
+            break;
+        --pixels;
+    }
+    return font;
+}
+
 } // namespace
 
 LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& page, const QString& documentName)
@@ -108,20 +128,7 @@ std::optional<QString> LinePrinter::start()
     area = QRectF(QPointF(0, 0), page.paintRectPixels(Resolution).size());
     pitch = area.height() / capacity;
 
-    QFont font;
-    font.setFamilies(QStringList{WindowsGothic} + JapaneseGothic);
-    font.setStyleHint(QFont::SansSerif);
-    const qreal largest = LargestPointSize * printer->resolution() / 72;
-    font.setPixelSize(std::max(1, int(pitch)));
-    const qreal heightPerPixel = QFontMetricsF(font, printer.get()).height() / font.pixelSize();
-    int pixels = std::max(1, int(std::floor(std::min(largest, pitch / heightPerPixel))));
-    // The estimate can be a rounding off; the line must never be taller than its share.
-    for (;;) {
-        font.setPixelSize(pixels);
-        if (QFontMetricsF(font, printer.get()).height() <= pitch || pixels == 1)
-            break;
-        --pixels;
-    }
+    const QFont font = LineFont(*printer, pitch);
     const QFontMetricsF metrics(font, printer.get());
     ascent = (pitch - metrics.height()) / 2 + metrics.ascent();
     painter->setFont(font);

@@ -1,6 +1,7 @@
 #include "PdfFile.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 QString PdfFile::run(const QString& program, const QStringList& arguments) const
@@ -81,4 +82,19 @@ bool PdfFile::fontsEmbedded() const
             return false;
     }
     return true;
+}
+
+QImage PdfFile::pageImage(int page, int dotsPerInch) const
+{
+    const QTemporaryDir folder;
+    const QString root = folder.filePath(QStringLiteral("page"));
+    const QString number = QString::number(page);
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {"-gray", "-png", "-singlefile", "-r", QString::number(dotsPerInch),
+                                               "-f", number, "-l", number, filePath, root});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("pdftoppm on %s failed: %s", qPrintable(filePath), process.readAllStandardError().constData());
+        return QImage();
+    }
+    return QImage(root + QStringLiteral(".png"));
 }

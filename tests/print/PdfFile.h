@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -26,6 +27,8 @@ public:
     QList<QRectF> lineBoxes(int page) const;
     // Whether every font the file uses is embedded in it (and it uses any).
     bool fontsEmbedded() const;
+    // One page as pdftoppm paints it, in grey, at dotsPerInch; a null image if it cannot.
+    QImage pageImage(int page, int dotsPerInch) const;
 
     QString path() const { return filePath; }
 

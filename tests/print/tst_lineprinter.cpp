@@ -1,6 +1,6 @@
 #include "LinePrinter.h"
 #include "PdfFile.h"
-#include "PrintJob.h"
+#include "PrintAsTheProgram.h"
 #include "PrintQueue.h"
 
 #include <QPrinter>
@@ -8,12 +8,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <cups/ipp.h>
-#include <functional>
 
 namespace {
-
-// The page rule of the program's printouts.
-constexpr int LinesPerPage = 61;
 
 const QString LongLine = QStringLiteral("長い行は余白で切れ、次の行には折り返されない。").repeated(12);
 
@@ -25,57 +21,12 @@ QStringList NumberedLines(int count, const QString& text = QStringLiteral("九�
     return lines;
 }
 
-// Draws the lines as the program does, a new page asked after every full page.
-std::optional<QString> DrawAsTheProgramDoes(LinePrinter& printer, const QStringList& lines)
-{
-    int onPage = 0;
-    for (const QString& line : lines) {
-        if (auto error = printer.printLine(line))
-            return error;
-        if (++onPage == LinesPerPage) {
-            printer.newPage();
-            onPage = 0;
-        }
-    }
-    return printer.finish();
-}
-
 // The a4 queue's page as its driver states it: A4, printable 18 pt in from the sides and 36 pt
 // from top and bottom.
 QPageLayout A4Page()
 {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 36, 18, 36),
                        QPageLayout::Point);
-}
-
-struct Outcome {
-    PrintJob::Result result = PrintJob::Result::Running;
-    QString failure;
-};
-
-// Prints the lines on the default destination as the program does: finds the printer, draws
-// for its paper, sends, and follows the job to its end. beforeSending runs just before the
-// document goes.
-Outcome PrintAsTheProgramDoes(const QStringList& lines, const std::function<void()>& beforeSending = {})
-{
-    PrintJob job;
-    job.start();
-    const auto ended = [&job] { return job.result() != PrintJob::Result::Running; };
-    // Ended checks itself, within the job's own bound; these limits only keep a hang from
-    // stopping the test run.
-    if (!QTest::qWaitFor([&] { return ended() || !job.printerName().isEmpty(); }, 20000))
-        return {PrintJob::Result::Running, QStringLiteral("no printer found")};
-    if (!ended()) {
-        LinePrinter printer(LinesPerPage, job.page(), QStringLiteral("九星占い"));
-        if (const auto error = DrawAsTheProgramDoes(printer, lines))
-            return {PrintJob::Result::Failed, *error};
-        if (beforeSending)
-            beforeSending();
-        job.send(printer.takeDocument(), printer.title());
-        if (!QTest::qWaitFor(ended, 60000))
-            return {PrintJob::Result::Running, QStringLiteral("the job did not end")};
-    }
-    return {job.result(), job.failure()};
 }
 
 // Sends a finished document to the default destination; whether it printed.
@@ -147,7 +98,7 @@ void TestLinePrinter::finishedPdf(const PrintQueue& queue, int before, QString& 
 void TestLinePrinter::printToPdf(const PrintQueue& queue, const QStringList& lines, QString& pdf)
 {
     const int before = queue.lastJob();
-    const Outcome printed = PrintAsTheProgramDoes(lines);
+    const PrintOutcome printed = PrintAsTheProgramDoes(lines);
     QVERIFY2(printed.result == PrintJob::Result::Completed, qPrintable(printed.failure));
     finishedPdf(queue, before, pdf);
 }
@@ -368,7 +319,7 @@ void TestLinePrinter::failuresAreReported()
     const int before = target.lastJob();
     const DefaultQueue makeDefault(defaultQueue);
 
-    const Outcome printed = PrintAsTheProgramDoes(NumberedLines(2), [&] {
+    const PrintOutcome printed = PrintAsTheProgramDoes(NumberedLines(2), [&] {
         if (!change.isEmpty())
             QVERIFY(change == QStringLiteral("stop") ? target.stop() : target.reject());
     });

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+
+// The gothic faces Debian ships in place of "ＭＳ Ｐゴシック", the face the program's texts were
+// laid out for, proportional first. Noto CJK also has the rarer characters of names that the
+// IPA faces lack (𠮷), which Qt then takes from it glyph by glyph.
+inline const QStringList JapaneseGothic = {
+    QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")};
+
+// The faces of JapaneseGothic that are installed, in that order, asked of the font database
+// once; all of them if none is, so that fontconfig still looks for a likeness.
+const QStringList& InstalledJapaneseGothic();
+
+// The font of every Japanese text the program draws in its own face, on screen and on paper.
+// It names only installed faces, and no style hint: fontconfig sorts every installed face for
+// each family, hint and script that Qt has not asked about before, and a family that no font
+// has costs such a sort too.
+QFont JapaneseGothicFont();

@@ -1,0 +1,189 @@
+#include "Application.h"
+#include "PrintAsTheProgram.h"
+#include "PdfFile.h"
+#include "PrintQueue.h"
+#include "ReadingDriver.h"
+
+#include <QLineEdit>
+#include <QRawFont>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextLayout>
+#include <cups/ipp.h>
+
+namespace {
+
+constexpr int DotsPerInch = 150;
+
+// No installed face has this character: what a missing glyph looks like.
+const QString NoFontHasIt = QString::fromUcs4(U"\U0010FFFD");
+
+// Pixels of image that differ from the same place in other.
+int ChangedPixels(const QImage& image, const QImage& other)
+{
+    const QImage a = image.convertToFormat(QImage::Format_RGB32);
+    const QImage b = other.convertToFormat(QImage::Format_RGB32);
+    if (a.size() != b.size())
+        return -1;
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return changed;
+}
+
+int DarkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    }
+    return dark;
+}
+
+// The faces that draw text in font, with a glyph for every character, or why not.
+QString FacesWithGlyphs(const QString& text, const QFont& font, QStringList& faces)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont face = run.rawFont();
+        faces.append(face.familyName());
+        for (quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0)
+                return QStringLiteral("%1 draws a missing glyph").arg(face.familyName());
+        }
+        for (char32_t character : text.toUcs4()) {
+            if (!face.supportsCharacter(character))
+                return QStringLiteral("%1 lacks U+%2")
+                    .arg(face.familyName())
+                    .arg(uint(character), 4, 16);
+        }
+    }
+    return faces.isEmpty() ? QStringLiteral("nothing drawn") : QString();
+}
+
+} // namespace
+
+// Characters of real Japanese names, some beyond what the IPA faces have, shown as the user
+// typed them and printed as they are shown.
+class TestNameGlyphs : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup() { driver.close(); }
+
+    void nameCharacters_data();
+    void shownWithItsOwnGlyph_data() { nameCharacters_data(); }
+    void shownWithItsOwnGlyph();
+    void printedWithItsOwnGlyph_data() { nameCharacters_data(); }
+    void printedWithItsOwnGlyph();
+
+private:
+    struct Printout {
+        QString error;
+        PdfFile pdf{QString()};
+        QImage page; // the first page as painted
+    };
+    // Prints line as the only line of a document.
+    Printout print(const QString& line);
+    // Text1 as painted with name typed in it, once the focus has moved on (no cursor).
+    QImage shownName(const QString& name);
+
+    QTemporaryDir folder;
+    ReadingDriver driver;
+    const PrintQueue a4{QStringLiteral("a4")};
+    QImage missingGlyphPage;
+};
+
+void TestNameGlyphs::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("CUPS_SERVER") &&
+                 qEnvironmentVariableIsSet("CUPS_SERVERROOT"),
+             "run through ctest, which starts the private scheduler");
+    SetUpApplication(*qApp);
+    const Printout missing = print(NoFontHasIt);
+    QVERIFY2(missing.error.isEmpty(), qPrintable(missing.error));
+    missingGlyphPage = missing.page;
+    QVERIFY(!missingGlyphPage.isNull());
+}
+
+void TestNameGlyphs::nameCharacters_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::newRow("U+20BB7 𠮷 (吉 with 土 above), beyond the IPA faces") << QStringLiteral("𠮷");
+    QTest::newRow("U+9AD9 髙 (ladder 高)") << QStringLiteral("髙");
+    QTest::newRow("U+FA11 﨑 (compatibility 崎)") << QStringLiteral("﨑");
+    QTest::newRow("U+5FB7 德 (old 徳)") << QStringLiteral("德");
+    QTest::newRow("U+6801 栁 (variant 柳)") << QStringLiteral("栁");
+    QTest::newRow("U+2123D 𡈽 (土 with a dot)") << QStringLiteral("𡈽");
+    QTest::newRow("U+29E3D 𩸽 (hokke)") << QStringLiteral("𩸽");
+}
+
+QImage TestNameGlyphs::shownName(const QString& name)
+{
+    driver.typeName(name);
+    if (driver.text1()->text() != name)
+        return QImage();
+    QTest::keyClick(driver.text1(), Qt::Key_Tab);
+    return driver.text1()->grab().toImage();
+}
+
+void TestNameGlyphs::shownWithItsOwnGlyph()
+{
+    QFETCH(QString, character);
+    driver.open(folder.path(), QString());
+
+    QStringList faces;
+    const QString missing = FacesWithGlyphs(character, driver.text1()->font(), faces);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+
+    const QImage empty = shownName(QString());
+    const QImage shown = shownName(character);
+    const QImage box = shownName(NoFontHasIt);
+    QVERIFY(!shown.isNull() && !box.isNull());
+    // A character is a dozen pixels high at the least; a box would look like any other.
+    QVERIFY2(ChangedPixels(shown, empty) >= 20, "nothing painted");
+    QVERIFY2(ChangedPixels(shown, box) >= 20,
+             qPrintable(QStringLiteral("painted as a missing glyph by ") + faces.join(u',')));
+}
+
+TestNameGlyphs::Printout TestNameGlyphs::print(const QString& line)
+{
+    const int before = a4.lastJob();
+    const PrintOutcome printed = PrintAsTheProgramDoes({line});
+    if (printed.result != PrintJob::Result::Completed)
+        return {printed.failure.isEmpty() ? QStringLiteral("the job did not complete") : printed.failure};
+    const QList<int> jobs = a4.jobsAfter(before);
+    if (jobs.size() != 1 ||
+        a4.waitUntilDone(jobs.first()) != std::optional<int>(IPP_JSTATE_COMPLETED))
+        return {QStringLiteral("the queue did not print one job")};
+    const PdfFile pdf(a4.outputFile());
+    return {QString(), pdf, pdf.pageImage(1, DotsPerInch)};
+}
+
+void TestNameGlyphs::printedWithItsOwnGlyph()
+{
+    QFETCH(QString, character);
+    const Printout printout = print(character);
+    QVERIFY2(printout.error.isEmpty(), qPrintable(printout.error));
+    QVERIFY(!printout.page.isNull());
+
+    // The character alone on the page, so these are its fonts.
+    QVERIFY(printout.pdf.fontsEmbedded());
+    QVERIFY2(DarkPixels(printout.page) >= 20, "the page is blank");
+    QVERIFY2(ChangedPixels(printout.page, missingGlyphPage) >= 20, "printed as a missing glyph");
+
+    if (QStringView(character).size() > 1)
+        QEXPECT_FAIL("",
+                     "Qt 6.4's PDF writer gives a character beyond the BMP no text to read back",
+                     Continue);
+    QCOMPARE(printout.pdf.pageLines(1), QStringList{character});
+}
+
+QTEST_MAIN(TestNameGlyphs)
+#include "tst_nameglyphs.moc"
