@@ -26,7 +26,7 @@ void OnOneLine(QString& input, int& pos)
     for (qsizetype at = 0; at < input.size(); ++at) {
         const QChar c = input[at];
         if (c == u'\r' && at + 1 < input.size() && input[at + 1] == u'\n') {
-            if (at + 1 < pos)
+            if (at < pos)
                 --linePos;
             continue; // the LF that follows gives the space
         }

@@ -37,15 +37,6 @@ int Selected(const QListWidget* list)
     return current && current->isSelected() ? list->currentRow() : -1;
 }
 
-// A left click on a list's row as the pointer gives it, after scrolling the row into view.
-void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = {})
-{
-    QListWidgetItem* item = list->item(row);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
-                      list->visualItemRect(item).center());
-}
-
 // How many pixels of a widget, as painted, are of the colour.
 int PaintedPixels(QWidget* widget, const QColor& colour)
 {

@@ -36,6 +36,7 @@ private slots:
     void printerFailureKeepsEverything_data();
     void printerFailureKeepsEverything();
     void fileGoneSinceTheReadingWasShown();
+    void enterOnTheFocusedPrintButtonPrints();
 
 private:
     QTemporaryDir folder;
@@ -225,6 +226,19 @@ void TestPrintRun::fileGoneSinceTheReadingWasShown()
     QVERIFY(a4.jobsAfter(before).isEmpty());
     QVERIFY(driver.form2()->isVisible());
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+}
+
+void TestPrintRun::enterOnTheFocusedPrintButtonPrints()
+{
+    QVERIFY(QTest::qWaitForWindowActive(driver.form2()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), driver.printButton());
+    const int before = a4.lastJob();
+    SeenBox done;
+    AnswerNextBox(QMessageBox::Ok, &done);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(done.text, QStringLiteral("印刷が終了しました"));
+    QCOMPARE(printedSince(before).pageCount(), 2);
 }
 
 QTEST_MAIN(TestPrintRun)

@@ -36,14 +36,6 @@ QStringList FixtureLines()
     return lines;
 }
 
-// A left click on a list's row as the pointer gives it, after scrolling the row into view.
-void ClickRow(QListWidget* list, int row)
-{
-    QListWidgetItem* item = list->item(row);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-}
-
 } // namespace
 
 class TestReading : public QObject {
