@@ -48,6 +48,22 @@ wait_for_active() {
     return 1
 }
 
+# Presses a key until the active window is titled NAME and is not the window EXCEPT: a key
+# pressed while the window manager is still handing the focus to a new window is lost, as it
+# would be for a person, so it is pressed again, three times at most.
+press_until() {
+    local key=$1 name=$2 except=${3:-}
+    for _ in 1 2 3; do
+        sleep 0.3 # the focus settles in the window that has just become active
+        xdotool key "$key"
+        for _ in $(seq 50); do
+            [[ $(active_name) == "$name" && $(xdotool getactivewindow) != "$except" ]] && return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
+
 # The client area's top left corner on the screen, as "X Y".
 origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
@@ -69,6 +85,7 @@ pid=$!
 
 main=$(wait_for_active 九星占い) || fail "the entry window never became active"
 read -r x y < <(origin "$main")
+sleep 0.5 # the focus settles in the name box
 
 xdotool type --delay 40 テスト
 xdotool key Tab Tab Tab End # the day list, its last day: 31日
@@ -103,12 +120,8 @@ done
 box=$(xdotool getactivewindow)
 [[ $box != "$main" ]] || fail "the start was neither refused nor confirmed"
 echo "entry-window: the start without a day was refused"
-xdotool key Return
-for _ in $(seq 200); do
-    [[ $(xdotool getactivewindow) == "$main" ]] && break
-    sleep 0.1
-done
-[[ $(xdotool getactivewindow) == "$main" ]] || fail "the refusal box did not close on Enter"
+press_until Return 九星占い "$box" || fail "the refusal box did not close on Enter"
+[[ $(xdotool getactivewindow) == "$main" ]] || fail "the entry window did not come back"
 
 xdotool key Home Tab # 1日, then the option button 男性
 sleep 0.3
@@ -116,13 +129,13 @@ cyan=$(count_colour "$MaleOptionSize+$((x + MaleOptionLeft))+$((y + MaleOptionTo
 ((cyan > 50)) || fail "the focused option button shows no cyan ($cyan pixels)"
 echo "entry-window: the focused option button shows $cyan cyan pixels"
 
-xdotool key Tab Return # the start button, pressed by Enter
-wait_for_active 確認 >/dev/null || fail "Enter on the focused start button opened no confirmation"
+xdotool key Tab # the start button, pressed by Enter
+press_until Return 確認 || fail "Enter on the focused start button opened no confirmation"
 echo "entry-window: Enter on the start button asked for confirmation"
-xdotool key Return
-wait_for_active Form2 >/dev/null || fail "OK showed no reading"
-xdotool key Tab Tab Return # the back button
-wait_for_active 九星占い >/dev/null || fail "Enter on the back button did not go back"
+press_until Return Form2 || fail "OK showed no reading"
+sleep 0.3
+xdotool key Tab Tab # the back button
+press_until Return 九星占い || fail "Enter on the back button did not go back"
 [[ -z $(xdotool search --onlyvisible --name '^Form2$' 2>/dev/null) ]] ||
     fail "the result window stayed open after going back"
 echo "entry-window: Enter on the back button went back"
