@@ -189,10 +189,11 @@ void Form1::fitControlsToTheirContent()
 void Form1::fitListsToWholeRows()
 {
     constexpr int Months = 12;
+    constexpr int GapAboveStartButton = Twips(120);
     const QListWidget& months = *List1[1];
     const int row = months.sizeHintForRow(0);
     const int frame = 2 * months.frameWidth();
-    const int room = Command1[0]->y() - Twips(120) - months.y();
+    const int room = Command1[0]->y() - GapAboveStartButton - months.y();
     int rows = (months.height() - frame) / row;
     if (rows < Months && Months * row + frame <= room)
         rows = Months;

@@ -9,7 +9,7 @@ int CharacterCount(QStringView text)
                                           }));
 }
 
-bool BreaksTheLine(QChar c)
+bool IsControlOrLineSeparator(QChar c)
 {
     const QChar::Category category = c.category();
     return category == QChar::Other_Control || category == QChar::Separator_Line ||
@@ -30,7 +30,7 @@ void OnOneLine(QString& input, int& pos)
                 --linePos;
             continue; // the LF that follows gives the space
         }
-        line += BreaksTheLine(c) ? QChar(u' ') : c;
+        line += IsControlOrLineSeparator(c) ? QChar(u' ') : c;
     }
     input = line;
     pos = linePos;
