@@ -87,7 +87,9 @@ main=$(wait_for_active 九星占い) || fail "the entry window never became acti
 read -r x y < <(origin "$main")
 sleep 0.5 # the focus settles in the name box
 
-xdotool type --delay 40 テスト
+# Letters of the keyboard map: xdotool types other characters by remapping a key for each,
+# which a program slow to read the map (under a sanitizer) sees as another key.
+xdotool type --delay 40 Yamada
 xdotool key Tab Tab Tab End # the day list, its last day: 31日
 sleep 0.3
 
