@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "Calendar.h"
+#include "EnterPressesButton.h"
 #include "Form2.h"
 #include "JapaneseGothic.h"
 #include "LineReader.h"
@@ -43,11 +44,12 @@ void SetBackground(QWidget& widget, QPalette::ColorRole role, const QColor& colo
     widget.setPalette(palette);
 }
 
-// The selected position of a list, -1 when nothing is selected.
+// The selected position of a list, -1 when nothing is selected. Read from the selection, what
+// the user sees highlighted, not from the current row, which a mouse press moves first.
 int SelectedIndex(const QListWidget& list)
 {
-    const QListWidgetItem* current = list.currentItem();
-    return current && current->isSelected() ? list.currentRow() : -1;
+    const QModelIndexList selected = list.selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 QListWidget* MakeList(QWidget* parent, const QString& accessibleName, const QStringList& items)
@@ -136,15 +138,19 @@ Form1::Form1(const QString& textsFolder)
     connect(Text1, &QLineEdit::textChanged, this, &Form1::TEXT1_CHANGE);
     Text1->installEventFilter(this);
     for (int index = 0; index < int(List1.size()); ++index) {
-        connect(List1[index], &QListWidget::currentRowChanged, this,
+        // Once the selection has moved, however it was moved: mouse, keys, Ctrl+click, program.
+        connect(List1[index], &QListWidget::itemSelectionChanged, this,
                 [this, index] { list1_click(index); });
         List1[index]->installEventFilter(this);
     }
     for (QRadioButton* option : Option1) {
+        // Filled from the role the focus colours set; styles differ in the one they use.
+        option->setBackgroundRole(QPalette::Window);
         option->setAutoFillBackground(true);
         option->installEventFilter(this);
     }
     connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
+    EnterPressesButton(*Command1[0]);
 
     Form_Load();
 }
@@ -162,6 +168,7 @@ void Form1::fitControlsToTheirContent()
                            2;
         list->resize(std::max(list->width(), needed), list->height());
     }
+    fitListsToWholeRows();
     const auto growAroundCentre = [](QWidget* widget) {
         const QRect given = widget->geometry();
         const QSize hint = widget->sizeHint();
@@ -175,6 +182,23 @@ void Form1::fitControlsToTheirContent()
     for (QLabel* label : {Label14, Label4, Label3[0], Label3[1], Label3[2], Label1})
         growAroundCentre(label);
     Label2->resize(Label2->width(), std::max(Label2->height(), Label2->heightForWidth(Label2->width())));
+}
+
+// The lists end on a whole row: they shrink to their last whole row, or grow into the free
+// space above the start button where that shows the twelve months without a scroll bar.
+void Form1::fitListsToWholeRows()
+{
+    constexpr int Months = 12;
+    constexpr int GapAboveStartButton = Twips(120);
+    const QListWidget& months = *List1[1];
+    const int row = months.sizeHintForRow(0);
+    const int frame = 2 * months.frameWidth();
+    const int room = Command1[0]->y() - GapAboveStartButton - months.y();
+    int rows = (months.height() - frame) / row;
+    if (rows < Months && Months * row + frame <= room)
+        rows = Months;
+    for (QListWidget* list : List1)
+        list->resize(list->width(), rows * row + frame);
 }
 
 void Form1::Form_Load()
@@ -269,8 +293,13 @@ void Form1::Command1_Click(int /*index*/)
                                                      QStringLiteral("生まれた月を選んでください。"),
                                                      QStringLiteral("生まれた日を選んでください。")};
     std::array<int, 3> selected{};
-    for (int list = 0; list < 3; ++list) {
+    for (int list = 0; list < 3; ++list)
         selected[list] = SelectedIndex(*List1[list]);
+    // A day past the month's end is no date either, whatever left it selected.
+    if (selected[0] >= 0 && selected[1] >= 0 &&
+        selected[2] >= DaysInMonth(selected[0], selected[1]))
+        selected[2] = -1;
+    for (int list = 0; list < 3; ++list) {
         if (selected[list] < 0) {
             Tell(this, QMessageBox::Information, chooseOne[list]);
             focusAfterBox(List1[list]);

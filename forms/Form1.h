@@ -49,6 +49,7 @@ private:
     void Command1_Click(int index);
 
     void fitControlsToTheirContent();
+    void fitListsToWholeRows();
     void focusAfterBox(QWidget* control);
     Form2& form2();
 

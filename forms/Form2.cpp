@@ -1,5 +1,6 @@
 #include "Form2.h"
 
+#include "EnterPressesButton.h"
 #include "Form1.h"
 #include "LineReader.h"
 #include "LinePrinter.h"
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <QScrollBar>
 
 namespace {
 
@@ -50,6 +52,7 @@ Form2::Form2(Form1& entry) : entry(entry)
     for (QPushButton* button : {Command, Command2}) {
         button->setAutoDefault(false);
         button->setDefault(false);
+        EnterPressesButton(*button);
     }
     setTabOrder(Command, Command2);
     setTabOrder(Command2, List1);
@@ -64,7 +67,10 @@ void Form2::ShowReading(const QStringList& reading)
 {
     // One insertion for the whole reading keeps the cost independent of the earlier lines.
     List1->insertItems(0, reading);
+    // The keys start from the new reading's first line, not from the row of the one before.
+    List1->setCurrentRow(0, QItemSelectionModel::Clear);
     List1->scrollToTop();
+    List1->horizontalScrollBar()->setValue(0);
     show();
     activateWindow();
     // Neither button holds the focus, so an Enter or Space meant for the entry window

@@ -9,6 +9,33 @@ int CharacterCount(QStringView text)
                                           }));
 }
 
+bool IsControlOrLineSeparator(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+// Each control character or line separator becomes a space, a CR LF pair one space; pos moves
+// with the text before it.
+void OnOneLine(QString& input, int& pos)
+{
+    QString line;
+    line.reserve(input.size());
+    int linePos = pos;
+    for (qsizetype at = 0; at < input.size(); ++at) {
+        const QChar c = input[at];
+        if (c == u'\r' && at + 1 < input.size() && input[at + 1] == u'\n') {
+            if (at < pos)
+                --linePos;
+            continue; // the LF that follows gives the space
+        }
+        line += IsControlOrLineSeparator(c) ? QChar(u' ') : c;
+    }
+    input = line;
+    pos = linePos;
+}
+
 } // namespace
 
 NameValidator::NameValidator(int maxCharacters, QObject* parent)
@@ -18,6 +45,7 @@ NameValidator::NameValidator(int maxCharacters, QObject* parent)
 
 QValidator::State NameValidator::validate(QString& input, int& pos) const
 {
+    OnOneLine(input, pos);
     int excess = CharacterCount(input) - maxCharacters;
     while (excess > 0 && pos > 0) {
         const int width = pos >= 2 && input[pos - 1].isLowSurrogate() &&

@@ -28,6 +28,14 @@ QStringList Items(const QListWidget* list)
     return items;
 }
 
+void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers)
+{
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                      list->visualItemRect(item).center());
+}
+
 void ReadingDriver::open(const QString& textsFolder, const QString& name)
 {
     entry = std::make_unique<Form1>(textsFolder);

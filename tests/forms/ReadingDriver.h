@@ -18,6 +18,10 @@ void WriteReadingFile(const QString& path, const QStringList& lines);
 // The texts of a list box, top to bottom.
 QStringList Items(const QListWidget* list);
 
+// A left click on a list's row where the pointer would give it, after scrolling the row into
+// view as a user does.
+void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = {});
+
 // Drives the program's windows as a user does: the entry window on a given texts folder,
 // the name typed through the input method, the start button and its confirmation.
 class ReadingDriver {

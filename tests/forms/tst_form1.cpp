@@ -1,8 +1,10 @@
 #include "Application.h"
 #include "Form1.h"
 #include "ReadingDriver.h"
+#include "WindowGeometry.h"
 
 #include <QAbstractItemModel>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -10,7 +12,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -33,6 +37,18 @@ int Selected(const QListWidget* list)
     return current && current->isSelected() ? list->currentRow() : -1;
 }
 
+// How many pixels of a widget, as painted, are of the colour.
+int PaintedPixels(QWidget* widget, const QColor& colour)
+{
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour.rgb();
+    }
+    return count;
+}
+
 QStringList DayItems(int days)
 {
     static const QString digits = QStringLiteral("０１２３４５６７８９");
@@ -51,24 +67,32 @@ QStringList DayItems(int days)
 class TestForm1 : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetUpApplication(*qApp); }
+    void initTestCase();
     void init();
-    void cleanup() { form.reset(); }
+    void cleanup();
 
     void startState();
     void dayListFollowsMonthAndYear_data();
     void dayListFollowsMonthAndYear();
     void removedSelectedDayLeavesNoSelection();
+    void dayListFollowsTheKeys();
+    void ctrlClickRunsTheRule();
     void clickingADayChangesNothing();
+    void listsShowWholeRows();
     void startButtonFollowsTheName();
     void nameKeepsSixteenCharacters_data();
     void nameKeepsSixteenCharacters();
+    void pastedNameStaysOnOneLine_data();
+    void pastedNameStaysOnOneLine();
     void inputMethodTextGoesToTheNameOnly();
     void focusColoursAlongTheTabChain();
+    void focusedOptionButtonIsPaintedCyan_data();
+    void focusedOptionButtonIsPaintedCyan();
     void layoutFitsAndNothingOverlaps();
     void closingEndsTheProgram();
 
 private:
+    QString defaultStyle;
     std::unique_ptr<Form1> form;
     QLineEdit* text1() const { return form->findChild<QLineEdit*>("Text1"); }
     QListWidget* list1(int index) const
@@ -83,9 +107,22 @@ private:
     void showActive();
 };
 
+void TestForm1::initTestCase()
+{
+    SetUpApplication(*qApp);
+    defaultStyle = QApplication::style()->name();
+}
+
 void TestForm1::init()
 {
     form = std::make_unique<Form1>();
+}
+
+void TestForm1::cleanup()
+{
+    form.reset();
+    if (QApplication::style()->name() != defaultStyle)
+        QApplication::setStyle(defaultStyle);
 }
 
 void TestForm1::showActive()
@@ -127,42 +164,68 @@ void TestForm1::dayListFollowsMonthAndYear_data()
 {
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
     QTest::addColumn<int>("newYear");
     QTest::addColumn<int>("newMonth");
     QTest::addColumn<QStringList>("changes"); // +row appended, -row removed, in order
     QTest::addColumn<int>("length");
+    QTest::addColumn<int>("dayAfter"); // 0: none selected
 
     // (current length → target length): the day list's every case.
-    QTest::newRow("31 to 31") << 1979 << 1 << 1979 << 3 << QStringList{} << 31;
-    QTest::newRow("31 to 30") << 1979 << 1 << 1979 << 4 << QStringList{"-30"} << 30;
-    QTest::newRow("31 to 29") << 1980 << 1 << 1980 << 2 << QStringList{"-30", "-29"} << 29;
-    QTest::newRow("31 to 28") << 1979 << 1 << 1979 << 2 << QStringList{"-30", "-29", "-28"} << 28;
-    QTest::newRow("30 to 31") << 1979 << 4 << 1979 << 5 << QStringList{"+30"} << 31;
-    QTest::newRow("30 to 30") << 1979 << 4 << 1979 << 6 << QStringList{} << 30;
-    QTest::newRow("30 to 29") << 1980 << 4 << 1980 << 2 << QStringList{"-29"} << 29;
-    QTest::newRow("30 to 28") << 1979 << 4 << 1979 << 2 << QStringList{"-29", "-28"} << 28;
-    QTest::newRow("29 to 31") << 1980 << 2 << 1980 << 3 << QStringList{"+29", "+30"} << 31;
-    QTest::newRow("29 to 30") << 1980 << 2 << 1980 << 4 << QStringList{"+29"} << 30;
-    QTest::newRow("29 to 29, another leap year") << 1980 << 2 << 1984 << 2 << QStringList{} << 29;
-    QTest::newRow("29 to 28, February 1980 to 1981") << 1980 << 2 << 1981 << 2 << QStringList{"-28"} << 28;
-    QTest::newRow("28 to 31, February to March") << 1979 << 2 << 1979 << 3
-                                                 << QStringList{"+28", "+29", "+30"} << 31;
-    QTest::newRow("28 to 30") << 1979 << 2 << 1979 << 4 << QStringList{"+28", "+29"} << 30;
-    QTest::newRow("28 to 29, February 1979 to 1980") << 1979 << 2 << 1980 << 2 << QStringList{"+28"} << 29;
-    QTest::newRow("28 to 28, another common year") << 1979 << 2 << 1981 << 2 << QStringList{} << 28;
+    QTest::newRow("31 to 31") << 1979 << 1 << 1 << 1979 << 3 << QStringList{} << 31 << 1;
+    QTest::newRow("31 to 30") << 1979 << 1 << 1 << 1979 << 4 << QStringList{"-30"} << 30 << 1;
+    QTest::newRow("31 to 29") << 1980 << 1 << 1 << 1980 << 2 << QStringList{"-30", "-29"} << 29
+                              << 1;
+    QTest::newRow("31 to 28") << 1979 << 1 << 1 << 1979 << 2 << QStringList{"-30", "-29", "-28"}
+                              << 28 << 1;
+    QTest::newRow("30 to 31") << 1979 << 4 << 1 << 1979 << 5 << QStringList{"+30"} << 31 << 1;
+    QTest::newRow("30 to 30") << 1979 << 4 << 1 << 1979 << 6 << QStringList{} << 30 << 1;
+    QTest::newRow("30 to 29") << 1980 << 4 << 1 << 1980 << 2 << QStringList{"-29"} << 29 << 1;
+    QTest::newRow("30 to 28") << 1979 << 4 << 1 << 1979 << 2 << QStringList{"-29", "-28"} << 28
+                              << 1;
+    QTest::newRow("29 to 31") << 1980 << 2 << 1 << 1980 << 3 << QStringList{"+29", "+30"} << 31
+                              << 1;
+    QTest::newRow("29 to 30") << 1980 << 2 << 1 << 1980 << 4 << QStringList{"+29"} << 30 << 1;
+    QTest::newRow("29 to 29, another leap year")
+        << 1980 << 2 << 1 << 1984 << 2 << QStringList{} << 29 << 1;
+    QTest::newRow("29 to 28, February 1980 to 1981")
+        << 1980 << 2 << 1 << 1981 << 2 << QStringList{"-28"} << 28 << 1;
+    QTest::newRow("28 to 31, February to March")
+        << 1979 << 2 << 1 << 1979 << 3 << QStringList{"+28", "+29", "+30"} << 31 << 1;
+    QTest::newRow("28 to 30") << 1979 << 2 << 1 << 1979 << 4 << QStringList{"+28", "+29"} << 30
+                              << 1;
+    QTest::newRow("28 to 29, February 1979 to 1980")
+        << 1979 << 2 << 1 << 1980 << 2 << QStringList{"+28"} << 29 << 1;
+    QTest::newRow("28 to 28, another common year")
+        << 1979 << 2 << 1 << 1981 << 2 << QStringList{} << 28 << 1;
+
+    // Found by hand with the pointer: the list followed the month before the click.
+    QTest::newRow("31日, then 2月: 28 days and no day")
+        << 1979 << 1 << 31 << 1979 << 2 << QStringList{"-30", "-29", "-28"} << 28 << 0;
+    QTest::newRow("2月, then 1976: 29日 to choose")
+        << 1979 << 2 << 1 << 1976 << 2 << QStringList{"+28"} << 29 << 1;
+    QTest::newRow("29 February 1980, then 1981: no day")
+        << 1980 << 2 << 29 << 1981 << 2 << QStringList{"-28"} << 28 << 0;
+    QTest::newRow("30日 is kept going to April")
+        << 1979 << 1 << 30 << 1979 << 4 << QStringList{"-30"} << 30 << 30;
 }
 
 void TestForm1::dayListFollowsMonthAndYear()
 {
     QFETCH(int, year);
     QFETCH(int, month);
+    QFETCH(int, day);
     QFETCH(int, newYear);
     QFETCH(int, newMonth);
     QFETCH(QStringList, changes);
     QFETCH(int, length);
+    QFETCH(int, dayAfter);
 
-    list1(0)->setCurrentRow(year - 1926);
-    list1(1)->setCurrentRow(month - 1);
+    showActive();
+    ClickRow(list1(0), year - 1926);
+    ClickRow(list1(1), month - 1);
+    ClickRow(list1(2), day - 1);
+    QCOMPARE(Selected(list1(2)), day - 1);
 
     QStringList seen;
     QAbstractItemModel* days = list1(2)->model();
@@ -177,38 +240,80 @@ void TestForm1::dayListFollowsMonthAndYear()
                     seen.append(QStringLiteral("-%1").arg(row));
             });
     if (newYear != year)
-        list1(0)->setCurrentRow(newYear - 1926);
+        ClickRow(list1(0), newYear - 1926);
     if (newMonth != month)
-        list1(1)->setCurrentRow(newMonth - 1);
+        ClickRow(list1(1), newMonth - 1);
 
     QCOMPARE(seen, changes);
     QCOMPARE(Items(list1(2)), DayItems(length));
-    // The rule never moves a selection.
+    // The rule never moves a selection; a removed day leaves none.
     QCOMPARE(Selected(list1(0)), newYear - 1926);
     QCOMPARE(Selected(list1(1)), newMonth - 1);
-    QCOMPARE(Selected(list1(2)), 0);
+    QCOMPARE(Selected(list1(2)), dayAfter - 1);
+    QCOMPARE(list1(2)->selectedItems().size(), dayAfter > 0 ? 1 : 0);
 }
 
 void TestForm1::removedSelectedDayLeavesNoSelection()
 {
+    showActive();
     Commit(text1(), QStringLiteral("ア"));
-    list1(2)->setCurrentRow(30);
-    list1(1)->setCurrentRow(1); // February 1979
+    ClickRow(list1(2), 30);
+    ClickRow(list1(1), 1); // February 1979
     QCOMPARE(list1(2)->count(), 28);
     QCOMPARE(Selected(list1(2)), -1);
     QVERIFY(list1(2)->selectedItems().isEmpty());
     QVERIFY(command1()->isEnabled());
 
     // A kept selection stays where it was.
-    list1(1)->setCurrentRow(0);
-    list1(2)->setCurrentRow(27);
-    list1(1)->setCurrentRow(1);
+    ClickRow(list1(1), 0);
+    ClickRow(list1(2), 27);
+    ClickRow(list1(1), 1);
     QCOMPARE(Selected(list1(2)), 27);
+}
+
+void TestForm1::dayListFollowsTheKeys()
+{
+    showActive();
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list1(1));
+    press(Qt::Key_Down); // 2月 1979
+    QCOMPARE(Items(list1(2)), DayItems(28));
+    press(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), list1(0));
+    press(Qt::Key_Down); // 1980
+    QCOMPARE(Items(list1(2)), DayItems(29));
+    press(Qt::Key_Down); // 1981
+    QCOMPARE(Items(list1(2)), DayItems(28));
+    press(Qt::Key_Tab);
+    press(Qt::Key_End); // 12月
+    QCOMPARE(Items(list1(2)), DayItems(31));
+    QCOMPARE(Selected(list1(1)), 11);
+}
+
+void TestForm1::ctrlClickRunsTheRule()
+{
+    showActive();
+    ClickRow(list1(1), 0, Qt::ControlModifier); // undoes 1月: no month, nothing to follow
+    QCOMPARE(Selected(list1(1)), -1);
+    QCOMPARE(list1(2)->count(), 31);
+    ClickRow(list1(1), 1, Qt::ControlModifier); // 2月 1979
+    QCOMPARE(Selected(list1(1)), 1);
+    QCOMPARE(Items(list1(2)), DayItems(28));
+    ClickRow(list1(1), 1, Qt::ControlModifier);
+    QCOMPARE(Selected(list1(1)), -1);
+    QCOMPARE(list1(2)->count(), 28);
+    ClickRow(list1(1), 3, Qt::ControlModifier); // 4月
+    QCOMPARE(Items(list1(2)), DayItems(30));
 }
 
 void TestForm1::clickingADayChangesNothing()
 {
-    list1(1)->setCurrentRow(3); // April: 30 days
+    showActive();
+    ClickRow(list1(1), 3); // April: 30 days
     const QRect day = list1(2)->visualItemRect(list1(2)->item(4));
     QTest::mouseClick(list1(2)->viewport(), Qt::LeftButton, {}, day.center());
     QCOMPARE(Selected(list1(2)), 4);
@@ -217,6 +322,35 @@ void TestForm1::clickingADayChangesNothing()
                       list1(1)->visualItemRect(list1(1)->item(3)).center());
     QCOMPARE(list1(2)->count(), 30);
     QCOMPARE(Selected(list1(2)), 4);
+}
+
+void TestForm1::listsShowWholeRows()
+{
+    showActive();
+    const int startButtonTop = command1()->y();
+    for (int index = 0; index < 3; ++index) {
+        QListWidget* list = list1(index);
+        const QString name = list->objectName();
+        const int row = list->visualItemRect(list->item(0)).height();
+        QVERIFY2(row > 0, qPrintable(name));
+        QVERIFY2(list->viewport()->height() % row == 0,
+                 qPrintable(QStringLiteral("%1: %2 px for rows of %3 px")
+                                .arg(name)
+                                .arg(list->viewport()->height())
+                                .arg(row)));
+        // The last row shown ends on the viewport's last line of pixels.
+        const QModelIndex last = list->indexAt(QPoint(2, list->viewport()->height() - 1));
+        QVERIFY2(last.isValid(), qPrintable(name));
+        QCOMPARE(list->visualRect(last).bottom(), list->viewport()->height() - 1);
+        // Shrunk by less than a row, or grown into free space only.
+        QVERIFY2(list->height() > Twips(2220) - row, qPrintable(name));
+        QVERIFY2(list->geometry().bottom() < startButtonTop, qPrintable(name));
+    }
+    // The twelve months without a scroll bar, where twelve rows fit above the start button.
+    QListWidget* months = list1(1);
+    const int row = months->visualItemRect(months->item(0)).height();
+    if (months->y() + 12 * row + 2 * months->frameWidth() < startButtonTop)
+        QVERIFY(!months->verticalScrollBar()->isVisible());
 }
 
 void TestForm1::startButtonFollowsTheName()
@@ -257,6 +391,38 @@ void TestForm1::nameKeepsSixteenCharacters()
     Commit(text1(), typed);
     QCOMPARE(text1()->text(), after);
     QVERIFY(!text1()->text().back().isHighSurrogate());
+}
+
+void TestForm1::pastedNameStaysOnOneLine_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("line feed") << QString() << "山田\n太郎" << "山田 太郎";
+    QTest::newRow("CR LF is one space") << QString() << "山田\r\n太郎" << "山田 太郎";
+    QTest::newRow("carriage return") << QString() << "山田\r太郎" << "山田 太郎";
+    QTest::newRow("tab") << QString() << "山田\t太郎" << "山田 太郎";
+    QTest::newRow("a line break at the end") << QString() << "山田太郎\r\n" << "山田太郎 ";
+    QTest::newRow("other control characters")
+        << QString() << QString::fromUtf16(u"山\u0007田\u007f\u0085") << "山 田  ";
+    QTest::newRow("line and paragraph separators")
+        << QString() << QString::fromUtf16(u"山\u2028田\u2029") << "山 田 ";
+    QTest::newRow("inside a name") << "山田" << "\n" << "山田 ";
+    const QString fourteen = QStringLiteral("一二三四五六七八九十一二三四");
+    QTest::newRow("the limit counts what remains") << fourteen << "\r\n五六" << fourteen + " 五";
+}
+
+void TestForm1::pastedNameStaysOnOneLine()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    showActive();
+    Commit(text1(), before);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(text1(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(text1()->text(), after);
+    QCOMPARE(text1()->cursorPosition(), int(after.size()));
 }
 
 void TestForm1::inputMethodTextGoesToTheNameOnly()
@@ -311,6 +477,48 @@ void TestForm1::focusColoursAlongTheTabChain()
     QCOMPARE(option1(1)->palette().color(QPalette::Window), Cyan);
     text1()->setFocus(Qt::TabFocusReason);
     QCOMPARE(option1(1)->palette().color(QPalette::Window), buttonFace);
+}
+
+void TestForm1::focusedOptionButtonIsPaintedCyan_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Fusion") << "Fusion";
+    QTest::newRow("Windows") << "Windows";
+    QTest::newRow("the platform's default") << QString();
+}
+
+void TestForm1::focusedOptionButtonIsPaintedCyan()
+{
+    QFETCH(QString, style);
+    if (!style.isEmpty()) {
+        QApplication::setStyle(style);
+        QCOMPARE(QApplication::style()->name().toLower(), style.toLower());
+        form = std::make_unique<Form1>();
+    }
+    showActive();
+    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    for (int tabs = 0; tabs < 4; ++tabs)
+        press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), option1(0));
+    const int area = option1(0)->width() * option1(0)->height();
+    // A fifth at least: styles paint the indicator and a focus frame over the background.
+    QVERIFY2(
+        PaintedPixels(option1(0), Cyan) > area / 5,
+        qPrintable(QStringLiteral("%1 cyan of %2").arg(PaintedPixels(option1(0), Cyan)).arg(area)));
+    QCOMPARE(PaintedPixels(option1(1), Cyan), 0);
+
+    press(Qt::Key_Down); // the arrow takes the focus and the choice to 女性
+    QCOMPARE(QApplication::focusWidget(), option1(1));
+    QVERIFY(option1(1)->isChecked());
+    QVERIFY(PaintedPixels(option1(1), Cyan) > area / 5);
+    QCOMPARE(PaintedPixels(option1(0), Cyan), 0);
+    QCOMPARE(option1(0)->grab().toImage().pixelColor(0, 0), buttonFace);
+
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), text1());
+    QCOMPARE(PaintedPixels(option1(1), Cyan), 0);
+    QCOMPARE(option1(1)->grab().toImage().pixelColor(0, 0), buttonFace);
 }
 
 void TestForm1::layoutFitsAndNothingOverlaps()

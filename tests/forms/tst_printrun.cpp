@@ -85,6 +85,7 @@ private slots:
     void defaultInstanceCarriesItsOptions();
     void lpoptionsDefaultWinsOverTheSchedulers_data();
     void lpoptionsDefaultWinsOverTheSchedulers();
+    void enterOnTheFocusedPrintButtonPrints();
 
 private:
     QTemporaryDir folder;
@@ -393,6 +394,19 @@ void TestPrintRun::lpoptionsDefaultWinsOverTheSchedulers()
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(letter.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
     QCOMPARE(PdfFile(SentDocument(jobs.first())).pageSize(1).toSize(), QSize(612, 792));
+}
+
+void TestPrintRun::enterOnTheFocusedPrintButtonPrints()
+{
+    QVERIFY(QTest::qWaitForWindowActive(driver.form2()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), driver.printButton());
+    const int before = a4.lastJob();
+    SeenBox done;
+    AnswerNextBox(QMessageBox::Ok, &done);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(done.text, QStringLiteral("印刷が終了しました"));
+    QCOMPARE(printedSince(before).pageCount(), 2);
 }
 
 QTEST_MAIN(TestPrintRun)

@@ -3,12 +3,14 @@
 #include "Module1.h"
 #include "ReadingDriver.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +53,12 @@ private slots:
     void closingTheResultWindowGoesBack();
     void secondReadingGoesAboveTheFirst();
     void startWithoutADayIsRefused();
+    void dayPastTheMonthsEndIsRefused();
+    void leapDayChosenByClicksIsRead();
+    void pastedLineBreakStaysOutOfTheReading();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void keysActOnTheNewestReading();
     void missingFileAbandonsTheReadingWhole_data();
     void missingFileAbandonsTheReadingWhole();
     void readingLongerThanSixteenBitsIsShownWhole();
@@ -66,6 +74,8 @@ private:
     QListWidget* list1(int index) const { return driver.list1(index); }
     QListWidget* resultList() const { return driver.resultList(); }
     SeenBox start(QMessageBox::StandardButton button) { return driver.start(button); }
+    // Presses the start button and answers the box that refuses the start.
+    SeenBox startRefused() { return driver.start(QMessageBox::Ok); }
 };
 
 void TestReading::init()
@@ -184,17 +194,116 @@ void TestReading::secondReadingGoesAboveTheFirst()
 void TestReading::startWithoutADayIsRefused()
 {
     const ProfileTexts before = Module1::readingState.texts;
-    list1(2)->setCurrentRow(30);
-    list1(1)->setCurrentRow(1); // February: day 31 is gone
-    SeenBox box;
-    AnswerNextBox(QMessageBox::Ok, &box);
-    driver.command1()->click();
+    ClickRow(list1(2), 30);
+    ClickRow(list1(1), 1); // February: day 31 is gone
+    const SeenBox box = startRefused();
     QCOMPARE(box.title, QStringLiteral("九星占い"));
     QCOMPARE(box.text, QStringLiteral("生まれた日を選んでください。"));
     QTRY_COMPARE(QApplication::focusWidget(), list1(2));
     QCOMPARE(Module1::readingState.texts, before);
     QVERIFY(!form2());
     QVERIFY(form()->isVisible());
+}
+
+// Whatever left a day selected past the month's end, it is not read: here the month list
+// is kept from telling the day list about the click.
+void TestReading::dayPastTheMonthsEndIsRefused()
+{
+    ClickRow(list1(2), 30);
+    {
+        const QSignalBlocker unheard(list1(1));
+        ClickRow(list1(1), 1);
+    }
+    QCOMPARE(list1(2)->count(), 31);
+    const SeenBox box = startRefused();
+    QCOMPARE(box.text, QStringLiteral("生まれた日を選んでください。"));
+    QTRY_COMPARE(QApplication::focusWidget(), list1(2));
+    QVERIFY(!form2());
+}
+
+void TestReading::leapDayChosenByClicksIsRead()
+{
+    ClickRow(list1(1), 1);
+    ClickRow(list1(0), 1980 - 1926);
+    QCOMPARE(list1(2)->count(), 29);
+    ClickRow(list1(2), 28);
+    const SeenBox box = start(QMessageBox::Cancel);
+    QCOMPARE(box.text.split(u'\n').value(2),
+             QStringLiteral("生年月日：１９８０年２月２９日生まれ"));
+}
+
+void TestReading::pastedLineBreakStaysOutOfTheReading()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("山田\r\n太郎"));
+    QTest::keyClick(text1(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text1(), Qt::Key_V, Qt::ControlModifier);
+    const SeenBox box = start(QMessageBox::Ok);
+    QCOMPARE(box.text.split(u'\n'),
+             (QStringList{"   名前   ：山田 太郎", "   性別   ：男性",
+                          "生年月日：１９７９年１月１日生まれ", "", "間違いはありませんか？"}));
+    QCOMPARE(resultList()->item(2)->text(), QStringLiteral(" お名前 ：山田 太郎様"));
+}
+
+void TestReading::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TestReading::enterPressesTheFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const auto press = [](int pressed, int with = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(pressed), Qt::KeyboardModifiers(with));
+    };
+    for (int tabs = 0; tabs < 5; ++tabs)
+        press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), driver.command1());
+    QVERIFY(!driver.command1()->isDefault());
+
+    SeenBox box;
+    AnswerNextBox(QMessageBox::Ok, &box);
+    press(key, modifiers);
+    QCOMPARE(box.title, QStringLiteral("確認"));
+    QVERIFY(form2() && form2()->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(form2()));
+
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), driver.backButton());
+    QVERIFY(!driver.backButton()->isDefault() && !driver.printButton()->isDefault());
+    press(key, modifiers);
+    QVERIFY(!form2()->isVisible());
+    QVERIFY(form()->isVisible());
+}
+
+void TestReading::keysActOnTheNewestReading()
+{
+    start(QMessageBox::Ok);
+    QVERIFY(QTest::qWaitForWindowActive(form2()));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    QCOMPARE(QApplication::focusWidget(), resultList());
+    press(Qt::Key_End);
+    press(Qt::Key_Up); // a row of the first reading, selected
+    QCOMPARE(resultList()->selectedItems().size(), 1);
+    driver.backButton()->click();
+    driver.typeName(QStringLiteral("二人目"));
+    start(QMessageBox::Ok);
+    QVERIFY(QTest::qWaitForWindowActive(form2()));
+
+    QListWidget* list = resultList();
+    QCOMPARE(list->currentRow(), 0);
+    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
+    press(Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(list->currentItem()->text(), QString());
+    QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->currentItem())));
+    press(Qt::Key_Down);
+    QCOMPARE(list->currentItem()->text(), QStringLiteral(" お名前 ：二人目様"));
 }
 
 void TestReading::missingFileAbandonsTheReadingWhole_data()
