@@ -36,12 +36,12 @@ protected:
 private:
     bool maximized() const { return watchedWindow->windowStates() & Qt::WindowMaximized; }
 
+    // Reported states are no sign that the maximized size will not come: the compositor may
+    // answer other requests first. So the maximum only goes here.
     void stateChanged(Qt::WindowState state)
     {
         if (state == Qt::WindowMaximized)
             window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        else if (window.size() == size)
-            window.setMaximumSize(size);
     }
 
     // Shrinking while the compositor still holds the window maximized would break the

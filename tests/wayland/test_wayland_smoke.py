@@ -26,8 +26,9 @@ def maximize_button(view):
     return (view.right - 8 - 18 - 5 - 18 // 2, view.top + TitleBar // 2)
 
 
-def after_request(protocol):
-    return protocol.partition(".set_maximized()")[2]
+def after_restore(protocol):
+    """What came after the window asked to be maximized and then restored."""
+    return protocol.partition(".set_maximized()")[2].partition(".unset_maximized()")[2]
 
 
 def name_box(view):
@@ -62,11 +63,14 @@ class WaylandSmoke(unittest.TestCase):
     def window(self, title):
         return self.weston.window(title, self.program.pid)
 
+    def program_output(self):
+        self.output.seek(0)
+        return self.output.read()
+
     def assertRunning(self):
         if self.program.poll() is not None:
-            self.output.seek(0)
             self.fail(f"the program ended with status {self.program.returncode}:\n"
-                      + self.output.read())
+                      + self.program_output())
 
     def click(self, point):
         # weston takes the pointer's place from motion inside its window, not from the jump
@@ -79,14 +83,17 @@ class WaylandSmoke(unittest.TestCase):
         window go: asked, maximized to the compositor's size, restored; nothing ends."""
         with self.weston.protocol_log() as protocol:
             self.click(maximize_button(view))
+            fixed_again = ".set_max_size(%d, %d)" % size
             wait_until(lambda: self.program.poll() is not None
-                       or "set_max_size(%d, %d)" % size in after_request(protocol.text()),
-                       "the window fixed again")
+                       or fixed_again in after_restore(protocol.text()),
+                       "the window restored and fixed again")
         self.assertRunning()
-        asked = after_request(protocol.text())
-        self.assertIn(f".configure({Weston.Width}, ", asked, "the compositor maximized it")
-        self.assertIn(".unset_maximized()", asked)
-        self.assertEqual(self.window(view.title).size, framed(size))
+        maximized = protocol.text().partition(".set_maximized()")[2].partition(
+            ".unset_maximized()")[0]
+        self.assertIn(f".configure({Weston.Width}, ", maximized, "the compositor maximized it")
+        wait_until(lambda: self.window(view.title).size == framed(size),
+                   f"'{view.title}' shown at its own size again")
+        self.assertRunning()
 
     def test_the_entry_window_survives_maximize(self):
         entry = self.window("九星占い")
@@ -118,7 +125,8 @@ class WaylandSmoke(unittest.TestCase):
         self.x.xdotool("key", "Tab", "Tab", "space")
         entry = self.window("九星占い")
         self.click((entry.right - 8 - 18 // 2, entry.top + TitleBar // 2))
-        self.assertEqual(self.program.wait(10), 0)
+        self.program.wait(10)
+        self.assertEqual(self.program.returncode, 0, self.program_output())
 
 
 if __name__ == "__main__":
