@@ -8,14 +8,15 @@
 
 namespace {
 
-// Qt draws its own title bar on Wayland, with a maximize button even on a fixed window, and a
-// compositor that grants the request demands exactly the maximized size: a window held at its
-// fixed size would be disconnected for a protocol error. So the window lets its maximum go as
-// soon as it asks to be maximized, takes the size it is given, asks to be restored at once and
-// is fixed again when it is back at its own size.
-class MaximizeDecliner : public QObject {
+// Where Qt draws the frame itself (Wayland without server-side decorations), its title bar has
+// a maximize button even on a fixed window, and the compositor may maximize, make full-screen or
+// resize the window of its own accord; a maximized window must then take exactly the size it is
+// given, or the compositor disconnects it for a protocol error. So such a window is fixed only
+// as a minimum: it takes whatever size it is given, asks at once to be restored, and returns to
+// its own size, the controls staying where they are meanwhile.
+class DrawnFrameKeeper : public QObject {
 public:
-    MaximizeDecliner(QWidget& window, QSize size) : QObject(&window), window(window), size(size)
+    DrawnFrameKeeper(QWidget& window, QSize size) : QObject(&window), window(window), size(size)
     {
         window.installEventFilter(this);
     }
@@ -25,46 +26,45 @@ protected:
     {
         if (event->type() == QEvent::Show && window.windowHandle() != watchedWindow) {
             watchedWindow = window.windowHandle();
-            connect(watchedWindow, &QWindow::windowStateChanged, this,
-                    &MaximizeDecliner::stateChanged);
-        } else if (event->type() == QEvent::Resize && watchedWindow) {
-            resized(static_cast<QResizeEvent*>(event)->size());
+            // The frame is there once the window is on its way to the screen.
+            QMetaObject::invokeMethod(this, &DrawnFrameKeeper::takeAnySize, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Resize && framedByQt) {
+            if (static_cast<QResizeEvent*>(event)->size() == size)
+                restoring = false;
+            else
+                QMetaObject::invokeMethod(this, &DrawnFrameKeeper::restore, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool maximized() const { return watchedWindow->windowStates() & Qt::WindowMaximized; }
-
-    // Reported states are no sign that the maximized size will not come: the compositor may
-    // answer other requests first. So the maximum only goes here.
-    void stateChanged(Qt::WindowState state)
+    void takeAnySize()
     {
-        if (state == Qt::WindowMaximized)
+        framedByQt = watchedWindow && !watchedWindow->frameMargins().isNull();
+        if (framedByQt)
             window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 
-    // Shrinking while the compositor still holds the window maximized would break the
-    // protocol just the same; so the size is fixed again only once the window is restored.
-    void resized(QSize now)
+    // A maximized or full-screen window keeps the size it was given until the compositor
+    // has restored it; only a window in no such state may shrink back by itself.
+    void restore()
     {
-        if (maximized() && now != size) {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (watchedWindow)
-                        watchedWindow->setWindowStates(watchedWindow->windowStates() &
-                                                       ~Qt::WindowMaximized);
-                },
-                Qt::QueuedConnection);
-        } else if (!maximized() && now == size) {
-            window.setMaximumSize(size);
+        if (!watchedWindow || restoring)
+            return;
+        constexpr Qt::WindowStates imposed = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (watchedWindow->windowStates() & imposed) {
+            restoring = true; // until the compositor gives the window its own size back
+            watchedWindow->setWindowStates(watchedWindow->windowStates() & ~imposed);
+        } else if (window.size() != size) {
+            window.resize(size);
         }
     }
 
     QWidget& window;
     const QSize size;
     QPointer<QWindow> watchedWindow;
+    bool framedByQt = false;
+    bool restoring = false;
 };
 
 } // namespace
@@ -76,7 +76,7 @@ void SetFixedDialogFrame(QWidget& window, const QString& title, const QRect& cli
                           Qt::WindowCloseButtonHint);
     window.setGeometry(clientArea);
     window.setFixedSize(clientArea.size());
-    // Elsewhere the window manager draws the frame and leaves the maximize button out.
+    // Elsewhere the window manager or compositor draws the frame and keeps the window fixed.
     if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland")))
-        new MaximizeDecliner(window, clientArea.size());
+        new DrawnFrameKeeper(window, clientArea.size());
 }

@@ -16,6 +16,9 @@ AppId = "jp.kyusei.Kyusei"
 # right (close, then maximize, then minimize).
 EntrySize, ResultSize = (307, 394), (554, 463)
 TitleBar, Border = 30, 3
+# What weston gives a maximized window (its panel takes 32 pixels) and a full-screen one.
+MaximizedSize = (Weston.Width, Weston.Height - 32)
+FullScreenSize = (Weston.Width, Weston.Height)
 
 
 def framed(size):
@@ -24,11 +27,6 @@ def framed(size):
 
 def maximize_button(view):
     return (view.right - 8 - 18 - 5 - 18 // 2, view.top + TitleBar // 2)
-
-
-def after_restore(protocol):
-    """What came after the window asked to be maximized and then restored."""
-    return protocol.partition(".set_maximized()")[2].partition(".unset_maximized()")[2]
 
 
 def name_box(view):
@@ -78,22 +76,25 @@ class WaylandSmoke(unittest.TestCase):
         self.x.xdotool("mousemove", point[0] + 1, point[1] + 1, "sleep", "0.05",
                        "mousemove", *point, "sleep", "0.05", "click", "1")
 
-    def maximizeAndSeeItDeclined(self, view, size):
-        """Clicks the title bar's maximize button and checks the round the compositor and the
-        window go: asked, maximized to the compositor's size, restored; nothing ends."""
+    def seeItDeclined(self, view, size, ask, state_request, screen):
+        """Does what ask does and checks the round the compositor and the window go: the
+        window given the compositor's size for the state, asking to leave the state, and back
+        at its own size; nothing ends."""
         with self.weston.protocol_log() as protocol:
-            self.click(maximize_button(view))
-            fixed_again = ".set_max_size(%d, %d)" % size
-            wait_until(lambda: self.program.poll() is not None
-                       or fixed_again in after_restore(protocol.text()),
-                       "the window restored and fixed again")
+            ask()
+            left = ".unset_" + state_request + "()"
+            wait_until(lambda: self.program.poll() is not None or left in protocol.text(),
+                       f"the window to leave the {state_request} state")
+            self.assertRunning()
+            wait_until(lambda: self.window(view.title).size == framed(size),
+                       f"'{view.title}' shown at its own size again")
         self.assertRunning()
-        maximized = protocol.text().partition(".set_maximized()")[2].partition(
-            ".unset_maximized()")[0]
-        self.assertIn(f".configure({Weston.Width}, ", maximized, "the compositor maximized it")
-        wait_until(lambda: self.window(view.title).size == framed(size),
-                   f"'{view.title}' shown at its own size again")
-        self.assertRunning()
+        given = protocol.text().partition(left)[0]
+        self.assertIn(".configure(%d, %d, " % screen, given, "the compositor's size")
+
+    def maximizeAndSeeItDeclined(self, view, size):
+        self.seeItDeclined(view, size, lambda: self.click(maximize_button(view)), "maximized",
+                           MaximizedSize)
 
     def test_the_entry_window_survives_maximize(self):
         entry = self.window("九星占い")
@@ -102,6 +103,27 @@ class WaylandSmoke(unittest.TestCase):
         self.maximizeAndSeeItDeclined(entry, EntrySize)
         # And a second time: the window is fixed again, not merely lucky once.
         self.maximizeAndSeeItDeclined(self.window("九星占い"), EntrySize)
+
+    def test_the_compositor_of_its_own_accord_leaves_it_whole(self):
+        entry = self.window("九星占い")
+        self.click(name_box(entry))  # the window active, so weston's keys act on it
+        self.seeItDeclined(entry, EntrySize, lambda: self.x.xdotool("key", "super+shift+m"),
+                           "maximized", MaximizedSize)
+        self.seeItDeclined(entry, EntrySize, lambda: self.x.xdotool("key", "super+shift+f"),
+                           "fullscreen", FullScreenSize)
+
+        # Dragging the frame's corner outwards: the window keeps its size.
+        corner = (entry.right - 1, entry.bottom - 1)
+        with self.weston.protocol_log() as protocol:
+            self.x.xdotool("mousemove", corner[0] - 1, corner[1] - 1, "sleep", "0.05",
+                           "mousemove", *corner, "sleep", "0.05", "mousedown", "1",
+                           "mousemove", corner[0] + 60, corner[1] + 40, "sleep", "0.2",
+                           "mousemove", corner[0] + 120, corner[1] + 80, "sleep", "0.2",
+                           "mouseup", "1", "sleep", "0.5")
+        self.assertRunning()
+        self.assertIn(".resize(", protocol.text(), "the drag resized the frame")
+        wait_until(lambda: self.window("九星占い").size == framed(EntrySize),
+                   "the entry window at its own size after the drag")
 
     def test_a_reading_through_the_confirmation_into_the_result_window(self):
         entry = self.window("九星占い")
