@@ -26,9 +26,12 @@ protected:
     {
         if (event->type() == QEvent::Show && window.windowHandle() != watchedWindow) {
             watchedWindow = window.windowHandle();
+            watchedWindow->installEventFilter(this);
             // The frame is there once the window is on its way to the screen.
             QMetaObject::invokeMethod(this, &DrawnFrameKeeper::takeAnySize, Qt::QueuedConnection);
-        } else if (event->type() == QEvent::Resize && framedByQt) {
+        } else if (event->type() == QEvent::Resize && watched == watchedWindow && framedByQt) {
+            // The platform window's own size: the widget's can lag behind it while the
+            // compositor and the window both resize it.
             if (static_cast<QResizeEvent*>(event)->size() == size)
                 restoring = false;
             else
@@ -55,8 +58,8 @@ private:
         if (watchedWindow->windowStates() & imposed) {
             restoring = true; // until the compositor gives the window its own size back
             watchedWindow->setWindowStates(watchedWindow->windowStates() & ~imposed);
-        } else if (window.size() != size) {
-            window.resize(size);
+        } else if (watchedWindow->size() != size) {
+            watchedWindow->resize(size);
         }
     }
 

@@ -123,6 +123,15 @@ class AccessibilityTree(unittest.TestCase):
                 self.assertEqual([(role_name(l), l.name) for l in labelled_by(option)],
                                  [("panel", "性別")])
 
+    def test_a_dialog_to_the_reader_but_escape_does_not_close_it(self):
+        self.x.xdotool("type", "--delay", "20", "Yamada")
+        start = find(self.entry, pyatspi.ROLE_PUSH_BUTTON, "判定開始")
+        wait_until(lambda: start.getState().contains(pyatspi.STATE_ENABLED),
+                   "the typed name")
+        self.x.xdotool("key", "Escape", "sleep", "0.5")
+        self.assertIsNone(self.program.poll())
+        self.assertIn("九星占い", [w.name for w in self.showing_windows()])
+
     def test_the_result_window_is_a_dialog_named_for_what_it_holds(self):
         self.x.xdotool("type", "--delay", "20", "Yamada")
         start = find(self.entry, pyatspi.ROLE_PUSH_BUTTON, "判定開始")
