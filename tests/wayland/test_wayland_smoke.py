@@ -1,6 +1,7 @@
 """The real program on a real Wayland compositor (weston), driven with the pointer and the
-keyboard: its windows appear, and the maximize button of Qt's own title bar, which Qt offers
-even on the fixed windows, leaves them running at their size."""
+keyboard: its windows appear, and neither the maximize button of Qt's own title bar, which Qt
+offers even on the fixed windows, nor weston's own maximize, full screen or a frame drag ends
+the program or leaves a window at another size."""
 
 import os
 import subprocess
