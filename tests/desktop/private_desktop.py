@@ -14,7 +14,14 @@ import time
 from dataclasses import dataclass
 
 
+PR_SET_PDEATHSIG = 1
 PR_SET_CHILD_SUBREAPER = 36
+
+
+def _end_with_the_test():
+    """Run in a server's process before it starts: a test killed on a timeout takes its
+    servers with it."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
 
 
 def wait_until(condition, what, timeout=10.0, interval=0.05):
@@ -50,7 +57,8 @@ class Server:
     def start(self, command, env=None, **options):
         log = open(os.path.join(self.folder, os.path.basename(command[0]) + ".log"), "ab")
         process = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                   stdin=subprocess.DEVNULL, **options)
+                                   stdin=subprocess.DEVNULL, preexec_fn=_end_with_the_test,
+                                   **options)
         log.close()
         self.processes.append(process)
         return process
