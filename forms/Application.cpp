@@ -2,16 +2,34 @@
 
 #include "JapaneseGothic.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QWidget>
+
+namespace {
+
+// Plain widgets are read out as nothing in particular; both windows are dialogs to a screen
+// reader, as they are to the window manager. Only the role changes: the keys stay the
+// windows' own, which a QDialog would not leave them.
+QAccessibleInterface* AccessibleWindow(const QString& className, QObject* object)
+{
+    if (className != QLatin1StringView("Form1") && className != QLatin1StringView("Form2"))
+        return nullptr;
+    auto* window = qobject_cast<QWidget*>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Dialog) : nullptr;
+}
+
+} // namespace
 
 void SetUpApplication(QApplication& app)
 {
     // Also the class in WM_CLASS, which the menu entry's StartupWMClass names.
     app.setApplicationName(QStringLiteral("kyusei"));
+    QAccessible::installFactory(AccessibleWindow);
 
     // Lets docks and panels match the windows with the menu entry; the theme's icon first (as
     // installed, or as a theme replaces it), else the same picture built into the program, so

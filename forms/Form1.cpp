@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -63,6 +64,16 @@ QListWidget* MakeList(QWidget* parent, const QString& accessibleName, const QStr
     return list;
 }
 
+// The two option buttons as one group named "性別" for screen readers, which tie each button
+// to the group; on screen Label1 shows the caption, so the group draws nothing itself.
+class OptionGroup : public QGroupBox {
+public:
+    OptionGroup(const QString& name, QWidget* parent) : QGroupBox(name, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
 QStringList Numbered(int first, int last, QChar unit)
 {
     QStringList items;
@@ -96,11 +107,16 @@ Form1::Form1(const QString& textsFolder)
     for (int index = 0; index < int(List1.size()); ++index)
         List1[index]->setObjectName(QStringLiteral("List1_%1").arg(index));
 
-    Option1[0] = new QRadioButton(QStringLiteral("男性"), this);
+    // Laid out in the window's coordinates until it is shrunk to the buttons.
+    Option1Group = new OptionGroup(QStringLiteral("性別"), this);
+    Option1Group->setObjectName(QStringLiteral("Option1Group"));
+    Option1Group->setAccessibleName(QStringLiteral("性別"));
+    Option1Group->setGeometry(rect());
+    Option1[0] = new QRadioButton(QStringLiteral("男性"), Option1Group);
     Option1[0]->setAccessibleName(QStringLiteral("性別 男性"));
     Option1[0]->setGeometry(TwipsRect(3720, 2760, 735, 180));
     Option1[0]->setChecked(true);
-    Option1[1] = new QRadioButton(QStringLiteral("女性"), this);
+    Option1[1] = new QRadioButton(QStringLiteral("女性"), Option1Group);
     Option1[1]->setAccessibleName(QStringLiteral("性別 女性"));
     Option1[1]->setGeometry(TwipsRect(3720, 3120, 735, 180));
     for (int index = 0; index < int(Option1.size()); ++index)
@@ -132,6 +148,9 @@ Form1::Form1(const QString& textsFolder)
     Label3[2] = label("Label3_2", QStringLiteral("　日"), TwipsRect(2760, 2280, 495, 255));
     Label1 = label("Label1", QStringLiteral("　性別"), TwipsRect(3720, 2280, 615, 255));
     Label4->setBuddy(Text1);
+    for (int index = 0; index < int(List1.size()); ++index)
+        Label3[index]->setBuddy(List1[index]);
+    Label1->setBuddy(Option1Group);
 
     fitControlsToTheirContent();
 
@@ -179,6 +198,10 @@ void Form1::fitControlsToTheirContent()
     growAroundCentre(Text1);
     for (QRadioButton* option : Option1)
         growAroundCentre(option);
+    const QRect pair = Option1[0]->geometry() | Option1[1]->geometry();
+    Option1Group->setGeometry(pair);
+    for (QRadioButton* option : Option1)
+        option->move(option->pos() - pair.topLeft());
     for (QLabel* label : {Label14, Label4, Label3[0], Label3[1], Label3[2], Label1})
         growAroundCentre(label);
     Label2->resize(Label2->width(), std::max(Label2->height(), Label2->heightForWidth(Label2->width())));

@@ -7,6 +7,7 @@
 #include <memory>
 
 class Form2;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -57,6 +58,7 @@ private:
     QLineEdit* Text1;
     std::array<QListWidget*, 3> List1; // year, month, day
     std::array<QRadioButton*, 2> Option1; // 男性, 女性
+    QGroupBox* Option1Group;
     std::array<QPushButton*, 1> Command1;
     QLabel* Label14;
     QLabel* Label2;

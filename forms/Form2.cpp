@@ -28,6 +28,8 @@ const QString EndOfDocument(QChar(0));
 Form2::Form2(Form1& entry) : entry(entry)
 {
     SetFixedDialogFrame(*this, QStringLiteral("Form2"), TwipsRect(45, 300, 8310, 6945));
+    // The caption says nothing to a listener; what the window holds does.
+    setAccessibleName(QStringLiteral("鑑定結果"));
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));

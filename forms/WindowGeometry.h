@@ -2,7 +2,8 @@
 
 #include <QRect>
 #include <QString>
-#include <QWidget>
+
+class QWidget;
 
 // The windows are laid out in twips: 1440 to the inch, 96 device-independent pixels to the
 // inch, so Qt's high-DPI scaling keeps the proportions on any screen.
@@ -14,12 +15,5 @@ constexpr QRect TwipsRect(int left, int top, int width, int height)
 }
 
 // Both windows: a fixed dialog frame with a close button only, its client area placed on the
-// screen as given.
-inline void SetFixedDialogFrame(QWidget& window, const QString& title, const QRect& clientArea)
-{
-    window.setWindowTitle(title);
-    window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint);
-    window.setGeometry(clientArea);
-    window.setFixedSize(clientArea.size());
-}
+// screen as given. The window stays whole whatever its title bar offers.
+void SetFixedDialogFrame(QWidget& window, const QString& title, const QRect& clientArea);

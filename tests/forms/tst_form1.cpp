@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -526,13 +527,25 @@ void TestForm1::layoutFitsAndNothingOverlaps()
     showActive();
     QCOMPARE(form->size(), QSize(307, 394)); // 4605 × 5910 twips
     QCOMPARE(form->geometry().topLeft(), QPoint(408, 276));
-    const QList<QWidget*> controls = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    // The option buttons sit in the group that names them for screen readers; they are laid
+    // out, and must fit, as the window's own controls.
+    auto* group = form->findChild<QGroupBox*>("Option1Group");
+    QVERIFY(group);
+    QList<QWidget*> controls = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    controls.removeOne(group);
+    for (QRadioButton* option : {option1(0), option1(1)}) {
+        QVERIFY2(group->rect().contains(option->geometry()), qPrintable(option->objectName()));
+        controls.append(option);
+    }
     QCOMPARE(controls.size(), 14);
+    const auto placed = [this](const QWidget* control) {
+        return QRect(control->mapTo(form.get(), QPoint()), control->size());
+    };
     for (QWidget* control : controls) {
-        QVERIFY2(form->rect().contains(control->geometry()), qPrintable(control->objectName()));
+        QVERIFY2(form->rect().contains(placed(control)), qPrintable(control->objectName()));
         for (QWidget* other : controls) {
             if (other != control)
-                QVERIFY2(!control->geometry().intersects(other->geometry()),
+                QVERIFY2(!placed(control).intersects(placed(other)),
                          qPrintable(control->objectName() + " overlaps " + other->objectName()));
         }
         if (auto* label = qobject_cast<QLabel*>(control)) {
