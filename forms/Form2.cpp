@@ -138,7 +138,7 @@ void Form2::Command_Click()
     printing = false;
 
     if (printFailure) {
-        Tell(this, QMessageBox::Warning, *printFailure);
+        Tell(this, QMessageBox::Warning, PrintFailureText(*printFailure));
         return;
     }
     switch (job.result()) {
@@ -147,7 +147,8 @@ void Form2::Command_Click()
     case PrintJob::Result::Cancelled:
         return; // asked for: nothing to tell
     default:
-        Tell(this, QMessageBox::Warning, job.failure());
+        if (const auto& failure = job.failure())
+            Tell(this, QMessageBox::Warning, PrintFailureText(*failure));
         return;
     }
     Tell(this, QMessageBox::Information, QStringLiteral("印刷が終了しました"));

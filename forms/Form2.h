@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintFailure.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -44,6 +46,6 @@ private:
     QString lineBuffer;           // the line being printed
     std::unique_ptr<LinePrinter> printer;
     PrintJob* printJob = nullptr; // the run's job, on whose printer's paper the lines go
-    std::optional<QString> printFailure;
+    std::optional<PrintFailure> printFailure;
     bool printing = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintFailure.h"
+
 #include <cups/cups.h>
 
 #include <QDeadlineTimer>
@@ -26,8 +28,8 @@ public:
     http_t* http() const { return connection; }
     // Whether the last exchange ended because the scheduler did not answer in time.
     bool timedOut() const { return gaveUp; }
-    // Why the last exchange failed, for the user.
-    QString failure() const;
+    // Why the last exchange failed.
+    PrintFailure failure() const;
 
 private:
     static int keepWaiting(http_t* http, void* self);

@@ -2,6 +2,7 @@
 #include "Form2.h"
 #include "Module1.h"
 #include "PdfFile.h"
+#include "PrintFailure.h"
 #include "PrintQueue.h"
 #include "ReadingDriver.h"
 
@@ -244,15 +245,26 @@ void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
 void TestPrintRun::printerFailureKeepsEverything_data()
 {
     QTest::addColumn<QString>("queue");
-    QTest::newRow("stopped queue") << "stopped";
-    QTest::newRow("queue that refuses jobs") << "rejecting";
-    QTest::newRow("default printer that does not exist") << "gone";
-    QTest::newRow("printer whose device cannot be opened") << "broken";
+    QTest::addColumn<QList<PrintFailure>>("failures"); // what the user may be told, any one
+    using Kind = PrintFailure::Kind;
+    const auto takenBack = PrintFailure::SentJob::TakenBack;
+    QTest::newRow("stopped queue") << "stopped" << QList<PrintFailure>{{Kind::PrinterStopped, "stopped"}};
+    QTest::newRow("queue that refuses jobs")
+        << "rejecting" << QList<PrintFailure>{{Kind::PrinterNotAccepting, "rejecting"}};
+    QTest::newRow("default printer that does not exist") << "gone" << QList<PrintFailure>{{Kind::NoDefaultPrinter}};
+    // The scheduler stops the job, and may stop the printer too before it is seen twice.
+    QTest::newRow("printer whose device cannot be opened")
+        << "broken"
+        << QList<PrintFailure>{{Kind::JobStopped, "broken", {}, takenBack}, {Kind::PrinterStopped, "broken", {}, takenBack}};
 }
 
 void TestPrintRun::printerFailureKeepsEverything()
 {
     QFETCH(QString, queue);
+    QFETCH(QList<PrintFailure>, failures);
+    QStringList told;
+    for (const PrintFailure& failure : failures)
+        told.append(PrintFailureText(failure));
     const QStringList shown = Items(driver.resultList());
     const int before = a4.lastJob();
     const PrintQueue target(queue);
@@ -262,7 +274,7 @@ void TestPrintRun::printerFailureKeepsEverything()
         // A close through the frame waiting while the run lets events through goes nowhere.
         QCoreApplication::postEvent(driver.form2(), new QCloseEvent);
         const SeenBox failed = print();
-        QVERIFY2(failed.text.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(failed.text));
+        QVERIFY2(told.contains(failed.text), qPrintable(failed.text));
         QCOMPARE(failed.title, QStringLiteral("九星占い"));
     }
     QVERIFY(driver.form2()->isVisible());
@@ -299,7 +311,7 @@ void TestPrintRun::cancelDuringASlowJobTakesItBack()
     const PrintQueue slow(QStringLiteral("slow"));
     const int before = slow.lastJob();
     const QStringList shown = Items(driver.resultList());
-    const DefaultQueue slowDefault(slow.name());
+    const DefaultQueue slowDefault(QStringLiteral("slow"));
 
     // Watches the run as a user does: once the box says the job is printing, 中止 is clicked.
     QString printerShown;

@@ -26,7 +26,7 @@ QStringList NumberedLines(int count, const QString& text = QStringLiteral("九�
 }
 
 // Draws the lines as the program does, a new page asked after every full page.
-std::optional<QString> DrawAsTheProgramDoes(LinePrinter& printer, const QStringList& lines)
+std::optional<PrintFailure> DrawAsTheProgramDoes(LinePrinter& printer, const QStringList& lines)
 {
     int onPage = 0;
     for (const QString& line : lines) {
@@ -50,7 +50,10 @@ QPageLayout A4Page()
 
 struct Outcome {
     PrintJob::Result result = PrintJob::Result::Running;
-    QString failure;
+    std::optional<PrintFailure> failure;
+    QString hang; // what did not end in time
+
+    QString said() const { return failure ? PrintFailureText(*failure) : hang; }
 };
 
 // Prints the lines on the default destination as the program does: finds the printer, draws
@@ -64,7 +67,7 @@ Outcome PrintAsTheProgramDoes(const QStringList& lines, const std::function<void
     // Ended checks itself, within the job's own bound; these limits only keep a hang from
     // stopping the test run.
     if (!QTest::qWaitFor([&] { return ended() || !job.printerName().isEmpty(); }, 20000))
-        return {PrintJob::Result::Running, QStringLiteral("no printer found")};
+        return {PrintJob::Result::Running, {}, QStringLiteral("no printer found")};
     if (!ended()) {
         LinePrinter printer(LinesPerPage, job.page(), QStringLiteral("九星占い"));
         if (const auto error = DrawAsTheProgramDoes(printer, lines))
@@ -73,9 +76,9 @@ Outcome PrintAsTheProgramDoes(const QStringList& lines, const std::function<void
             beforeSending();
         job.send(printer.takeDocument(), printer.title());
         if (!QTest::qWaitFor(ended, 60000))
-            return {PrintJob::Result::Running, QStringLiteral("the job did not end")};
+            return {PrintJob::Result::Running, {}, QStringLiteral("the job did not end")};
     }
-    return {job.result(), job.failure()};
+    return {job.result(), job.failure(), {}};
 }
 
 // Sends a finished document to the default destination; whether it printed.
@@ -148,7 +151,7 @@ void TestLinePrinter::printToPdf(const PrintQueue& queue, const QStringList& lin
 {
     const int before = queue.lastJob();
     const Outcome printed = PrintAsTheProgramDoes(lines);
-    QVERIFY2(printed.result == PrintJob::Result::Completed, qPrintable(printed.failure));
+    QVERIFY2(printed.result == PrintJob::Result::Completed, qPrintable(printed.said()));
     finishedPdf(queue, before, pdf);
 }
 
@@ -349,13 +352,14 @@ void TestLinePrinter::failuresAreReported_data()
     QTest::addColumn<QString>("queue");
     QTest::addColumn<QString>("defaultQueue");
     QTest::addColumn<QString>("change"); // done to the queue after the first line
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<PrintFailure::Kind>("kind");
+    using Kind = PrintFailure::Kind;
     // With queues but none the default, Qt would quietly print on the first one.
-    QTest::newRow("no default printer") << "a4" << "gone" << "" << "既定のプリンターがありません";
-    QTest::newRow("stopped queue") << "stopped" << "stopped" << "" << "停止しています";
-    QTest::newRow("rejecting queue") << "rejecting" << "rejecting" << "" << "受け付けていません";
-    QTest::newRow("queue stopped while printing") << "spare" << "spare" << "stop" << "停止";
-    QTest::newRow("queue rejecting while printing") << "spare" << "spare" << "reject" << "受け付けませんでした";
+    QTest::newRow("no default printer") << "a4" << "gone" << "" << Kind::NoDefaultPrinter;
+    QTest::newRow("stopped queue") << "stopped" << "stopped" << "" << Kind::PrinterStopped;
+    QTest::newRow("rejecting queue") << "rejecting" << "rejecting" << "" << Kind::PrinterNotAccepting;
+    QTest::newRow("queue stopped while printing") << "spare" << "spare" << "stop" << Kind::PrinterStopped;
+    QTest::newRow("queue rejecting while printing") << "spare" << "spare" << "reject" << Kind::JobRefused;
 }
 
 void TestLinePrinter::failuresAreReported()
@@ -363,7 +367,7 @@ void TestLinePrinter::failuresAreReported()
     QFETCH(QString, queue);
     QFETCH(QString, defaultQueue);
     QFETCH(QString, change);
-    QFETCH(QString, reason);
+    QFETCH(PrintFailure::Kind, kind);
     const PrintQueue target(queue);
     const int before = target.lastJob();
     const DefaultQueue makeDefault(defaultQueue);
@@ -373,8 +377,7 @@ void TestLinePrinter::failuresAreReported()
             QVERIFY(change == QStringLiteral("stop") ? target.stop() : target.reject());
     });
     QCOMPARE(printed.result, PrintJob::Result::Failed);
-    QVERIFY2(printed.failure.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(printed.failure));
-    QVERIFY2(printed.failure.contains(reason), qPrintable(printed.failure));
+    QVERIFY2(printed.failure && printed.failure->kind == kind, qPrintable(printed.said()));
 
     // Nothing is printed, now or once the queue is back.
     for (int job : target.jobsAfter(before)) {
