@@ -4,6 +4,7 @@
 #include "LinePrinter.h"
 #include "PrintFailure.h"
 #include "PrintJob.h"
+#include "Printout.h"
 #include "Timing.h"
 #include "ReadingFiles.h"
 #include "ReadingNumbers.h"
@@ -27,9 +28,6 @@
 #include <optional>
 
 namespace {
-
-// The page rule of the program's printouts.
-constexpr int LinesPerPage = 61;
 
 // A CUPS scheduler of the benchmark's own (the print tests' script), whose default queue
 // writes PDF files; this process prints on it and on nothing else.

@@ -7,6 +7,7 @@
 #include "Module1.h"
 #include "PrintJob.h"
 #include "PrintProgress.h"
+#include "Printout.h"
 #include "ReadingTexts.h"
 #include "WindowGeometry.h"
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int LinesPerPage = 61;
 const QString EndOfDocument(QChar(0));
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "PdfFile.h"
 #include "PrintFailure.h"
 #include "PrintQueue.h"
+#include "Printout.h"
 #include "ReadingDriver.h"
 
 #include <QCloseEvent>
@@ -184,9 +185,9 @@ void TestPrintRun::pagesHold61Lines()
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
     const PdfFile pdf = printedSince(before);
     QCOMPARE(pdf.pageCount(), pages);
-    QCOMPARE(pdf.pageLines(1).size(), std::min(lines, 61) - 1); // the head's empty line
+    QCOMPARE(pdf.pageLines(1).size(), std::min(lines, LinesPerPage) - 1); // the head's empty line
     if (pages == 2)
-        QCOMPARE(pdf.pageLines(2).size(), lines - 61);
+        QCOMPARE(pdf.pageLines(2).size(), lines - LinesPerPage);
 }
 
 void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
@@ -198,8 +199,8 @@ void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
     const QStringList head = {"九星気学占い", "YOUE PROFILE", "", " お名前 ：テスト様",
                               "  性別  ：男性", "生年月日：１９７９年１月１日生まれ"};
     const QStringList printed = head + fileLines;
-    QCOMPARE(pdf.pageLines(1), AsReadBack(printed.mid(0, 61)));
-    QCOMPARE(pdf.pageLines(2), AsReadBack(printed.mid(61)));
+    QCOMPARE(pdf.pageLines(1), AsReadBack(printed.mid(0, LinesPerPage)));
+    QCOMPARE(pdf.pageLines(2), AsReadBack(printed.mid(LinesPerPage)));
 }
 
 void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
@@ -371,11 +372,11 @@ void TestPrintRun::defaultInstanceCarriesItsOptions()
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(a4.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
 
-    // Laid out for the instance's paper: two Letter pages of 61 lines.
+    // Laid out for the instance's paper: two Letter pages of LinesPerPage lines.
     const PdfFile sent(SentDocument(jobs.first()));
     QCOMPARE(sent.pageCount(), 2);
     QCOMPARE(sent.pageSize(1).toSize(), QSize(612, 792));
-    QCOMPARE(sent.pageLines(1).size(), 61 - 1); // the head's empty line
+    QCOMPARE(sent.pageLines(1).size(), LinesPerPage - 1); // the head's empty line
     // Printed with the instance's options: both pages on one labelled sheet.
     const PdfFile printed(a4.outputFile());
     QCOMPARE(printed.pageCount(), 1);

@@ -2,6 +2,7 @@
 #include "PdfFile.h"
 #include "PrintJob.h"
 #include "PrintQueue.h"
+#include "Printout.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -11,9 +12,6 @@
 #include <functional>
 
 namespace {
-
-// The page rule of the program's printouts.
-constexpr int LinesPerPage = 61;
 
 const QString LongLine = QStringLiteral("長い行は余白で切れ、次の行には折り返されない。").repeated(12);
 
