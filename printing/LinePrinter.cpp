@@ -21,10 +21,10 @@ constexpr int Resolution = 1200;
 
 } // namespace
 
-LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& page, const QString& documentName)
+LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title)
     : capacity(std::max(1, linesPerPage))
-    , documentName(documentName.isEmpty() ? QCoreApplication::applicationName() : documentName)
-    , page(page)
+    , documentName(title.isEmpty() ? QCoreApplication::applicationName() : title)
+    , page(paper)
 {
 }
 

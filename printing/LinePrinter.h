@@ -16,9 +16,9 @@ class QTemporaryFile;
 // page of the printer it is meant for (PrintJob sends it).
 class LinePrinter {
 public:
-    // Every page holds linesPerPage lines, whatever the paper; page is the printer's paper and
-    // printable area.
-    LinePrinter(int linesPerPage, const QPageLayout& page, const QString& documentName = QString());
+    // Every page holds linesPerPage lines, whatever the paper; paper is the printer's paper and
+    // printable area, title the document's name.
+    LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title = QString());
     // A document that was not finished is dropped.
     ~LinePrinter();
     LinePrinter(const LinePrinter&) = delete;

@@ -32,8 +32,8 @@ struct PrintFailure {
     enum class SentJob { None, TakenBack, Kept };
 
     Kind kind = Kind::NoDefaultPrinter;
-    QString printer; // "queue" or "queue/instance", where one is concerned
-    QString detail;  // what the system or CUPS says, when it says anything
+    QString printer{}; // "queue" or "queue/instance", where one is concerned
+    QString detail{};  // what the system or CUPS says, when it says anything
     SentJob sent = SentJob::None;
 
     friend bool operator==(const PrintFailure&, const PrintFailure&) = default;

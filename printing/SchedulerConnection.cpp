@@ -10,7 +10,7 @@ constexpr double PollSeconds = 0.25;
 
 } // namespace
 
-SchedulerConnection::SchedulerConnection(const std::atomic_bool& abandoned) : abandoned(abandoned) {}
+SchedulerConnection::SchedulerConnection(const std::atomic_bool& abandon) : abandoned(abandon) {}
 
 SchedulerConnection::~SchedulerConnection()
 {

@@ -15,8 +15,8 @@ class SchedulerConnection {
 public:
     static constexpr int AnswerSeconds = 5;
 
-    // Every wait ends early once abandoned is set.
-    explicit SchedulerConnection(const std::atomic_bool& abandoned);
+    // Every wait ends early once abandon is set.
+    explicit SchedulerConnection(const std::atomic_bool& abandon);
     ~SchedulerConnection();
     SchedulerConnection(const SchedulerConnection&) = delete;
     SchedulerConnection& operator=(const SchedulerConnection&) = delete;

@@ -69,7 +69,7 @@ Outcome PrintAsTheProgramDoes(const QStringList& lines, const std::function<void
     if (!ended()) {
         LinePrinter printer(LinesPerPage, job.page(), QStringLiteral("九星占い"));
         if (const auto error = DrawAsTheProgramDoes(printer, lines))
-            return {PrintJob::Result::Failed, *error};
+            return {PrintJob::Result::Failed, *error, {}};
         if (beforeSending)
             beforeSending();
         job.send(printer.takeDocument(), printer.title());

@@ -97,7 +97,7 @@ QString Columns(const QList<qsizetype>& offsets)
 class Findings
 {
 public:
-    explicit Findings(const QString& file) : file(file) {}
+    explicit Findings(const QString& fileName) : file(fileName) {}
     void add(int line, Fault fault, const QString& message)
     {
         list.append({file, line, fault, message});
