@@ -12,7 +12,6 @@
 #include "ResultTable.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>

@@ -27,8 +27,6 @@ public:
     // Whether every font the file uses is embedded in it (and it uses any).
     bool fontsEmbedded() const;
 
-    QString path() const { return filePath; }
-
 private:
     QString run(const QString& program, const QStringList& arguments) const;
 
