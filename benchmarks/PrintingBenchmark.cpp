@@ -2,7 +2,9 @@
 
 #include "Calendar.h"
 #include "LinePrinter.h"
+#include "PrintFailure.h"
 #include "PrintJob.h"
+#include "Printout.h"
 #include "Timing.h"
 #include "ReadingFiles.h"
 #include "ReadingNumbers.h"
@@ -10,7 +12,6 @@
 #include "ResultTable.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,9 +27,6 @@
 #include <optional>
 
 namespace {
-
-// The page rule of the program's printouts.
-constexpr int LinesPerPage = 61;
 
 // A CUPS scheduler of the benchmark's own (the print tests' script), whose default queue
 // writes PDF files; this process prints on it and on nothing else.
@@ -150,7 +148,7 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     job.start();
     waitFor([&] { return ended() || !job.printerName().isEmpty(); });
     if (ended()) {
-        error = job.failure();
+        error = job.failure() ? PrintFailureText(*job.failure()) : QStringLiteral("no printer found");
         return std::nullopt;
     }
 
@@ -160,7 +158,7 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     int onPage = 0;
     for (const QString& line : lines) {
         if (auto failure = printer.printLine(line)) {
-            error = *failure;
+            error = PrintFailureText(*failure);
             return std::nullopt;
         }
         // The first line opens the document: its page is timed from after it.
@@ -175,14 +173,14 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
         }
     }
     if (auto failure = printer.finish()) {
-        error = *failure;
+        error = PrintFailureText(*failure);
         return std::nullopt;
     }
     timing.whole = Milliseconds(Clock::now() - started);
     job.send(printer.takeDocument(), printer.title());
     waitFor(ended);
     if (job.result() != PrintJob::Result::Completed || !submittedAt) {
-        error = job.failure().isEmpty() ? QStringLiteral("the job did not complete") : job.failure();
+        error = job.failure() ? PrintFailureText(*job.failure()) : QStringLiteral("the job did not complete");
         return std::nullopt;
     }
     timing.completed = Milliseconds(Clock::now() - pressed);

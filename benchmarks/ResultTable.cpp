@@ -24,19 +24,18 @@ QString Padded(const QString& text, qsizetype width)
 void ResultTable::add(const QString& measure, const QString& value, const QString& baseline,
                       double ratio, Goal goal, double limit)
 {
-    Row row{measure, value, baseline, Times(ratio), QStringLiteral("-"), QStringLiteral("-"), {}};
+    Row row{measure, value, baseline, Times(ratio), QStringLiteral("-"), QStringLiteral("-")};
     if (goal != Goal::None) {
         const bool met = goal == Goal::AtMost ? ratio <= limit : ratio >= limit;
         row.goal = (goal == Goal::AtMost ? QStringLiteral("≤ ") : QStringLiteral("≥ ")) + Times(limit);
         row.met = met ? QStringLiteral("yes") : QStringLiteral("NO");
-        row.metGoal = met;
     }
     rows.append(row);
 }
 
 void ResultTable::addMissing(const QString& measure, const QString& reason)
 {
-    rows.append(Row{measure, QStringLiteral("not measured: ") + reason, {}, {}, {}, {}, {}});
+    rows.append(Row{measure, QStringLiteral("not measured: ") + reason, {}, {}, {}, {}});
 }
 
 void ResultTable::print() const
@@ -71,10 +70,4 @@ void ResultTable::print() const
             << Padded(row.baseline, width[2]) << Padded(row.ratio, width[3])
             << Padded(row.goal, width[4]) << row.met << '\n';
     }
-}
-
-bool ResultTable::allMet() const
-{
-    return std::all_of(rows.begin(), rows.end(),
-                       [](const Row& row) { return row.metGoal.value_or(true); });
 }

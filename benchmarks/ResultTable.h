@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <optional>
 
 // The figures of a run: each measure beside the baseline it is compared with and its goal.
 class ResultTable {
@@ -17,8 +16,6 @@ public:
     void addMissing(const QString& measure, const QString& reason);
 
     void print() const;
-    // Whether every goal that was measured is met.
-    bool allMet() const;
 
 private:
     struct Row {
@@ -28,7 +25,6 @@ private:
         QString ratio;
         QString goal;
         QString met;
-        std::optional<bool> metGoal;
     };
     QList<Row> rows;
 };

@@ -8,6 +8,7 @@
 #include "Module1.h"
 #include "PrintJob.h"
 #include "PrintProgress.h"
+#include "Printout.h"
 #include "ReadingTexts.h"
 #include "WindowGeometry.h"
 
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int LinesPerPage = 61;
 const QString EndOfDocument(QChar(0));
 
 } // namespace
@@ -146,7 +146,7 @@ void Form2::Command_Click()
     printing = false;
 
     if (printFailure) {
-        Tell(this, QMessageBox::Warning, *printFailure);
+        Tell(this, QMessageBox::Warning, PrintFailureText(*printFailure));
         return;
     }
     switch (job.result()) {
@@ -155,7 +155,8 @@ void Form2::Command_Click()
     case PrintJob::Result::Cancelled:
         return; // asked for: nothing to tell
     default:
-        Tell(this, QMessageBox::Warning, job.failure());
+        if (const auto& failure = job.failure())
+            Tell(this, QMessageBox::Warning, PrintFailureText(*failure));
         return;
     }
     Tell(this, QMessageBox::Information, QStringLiteral("印刷が終了しました"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintFailure.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -24,7 +26,7 @@ public:
     // Puts a reading (head and lines) above the earlier ones and shows the window.
     void ShowReading(const QStringList& reading);
 
-    // Prints prntxt as the next line of the printout, 61 lines a page. A string made of the
+    // Prints prntxt as the next line of the printout, LinesPerPage lines a page. A string made of the
     // single character 0 ends the document instead and sends it to the printer.
     void PrintOut(const QString& prntxt);
 
@@ -44,6 +46,6 @@ private:
     QString lineBuffer;           // the line being printed
     std::unique_ptr<LinePrinter> printer;
     PrintJob* printJob = nullptr; // the run's job, on whose printer's paper the lines go
-    std::optional<QString> printFailure;
+    std::optional<PrintFailure> printFailure;
     bool printing = false;
 };

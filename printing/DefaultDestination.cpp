@@ -58,17 +58,17 @@ void DefaultDestination::lookUp(SchedulerConnection& scheduler)
     if (!dest) {
         failure = scheduler.timedOut() || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND
                       ? scheduler.failure()
-                      : QStringLiteral("既定のプリンターがありません。");
+                      : PrintFailure{PrintFailure::Kind::NoDefaultPrinter, {}, {}};
         return;
     }
     const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     if (accepting && std::strcmp(accepting, "false") == 0) {
-        failure = QStringLiteral("プリンター「%1」は印刷を受け付けていません。").arg(name());
+        failure = PrintFailure{PrintFailure::Kind::PrinterNotAccepting, name(), {}};
         return;
     }
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
     if (state && std::atoi(state) == IPP_PSTATE_STOPPED) {
-        failure = QStringLiteral("プリンター「%1」が停止しています。").arg(name());
+        failure = PrintFailure{PrintFailure::Kind::PrinterStopped, name(), {}};
         return;
     }
     scheduler.startExchange();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintFailure.h"
+
 #include <cups/cups.h>
 
 #include <QPageLayout>
@@ -13,13 +15,13 @@ class SchedulerConnection;
 // and every option lpoptions keeps for it, and the paper those options or the printer choose.
 class DefaultDestination {
 public:
-    // Asks the scheduler; on failure, error() says why, for the user.
+    // Asks the scheduler; on failure, error() says why.
     explicit DefaultDestination(SchedulerConnection& scheduler);
     ~DefaultDestination();
     DefaultDestination(const DefaultDestination&) = delete;
     DefaultDestination& operator=(const DefaultDestination&) = delete;
 
-    const std::optional<QString>& error() const { return failure; }
+    const std::optional<PrintFailure>& error() const { return failure; }
     // "queue" or "queue/instance", as lpstat names it.
     QString name() const;
     const char* queue() const { return dest->name; }
@@ -34,5 +36,5 @@ private:
 
     cups_dest_t* dest = nullptr;
     QPageLayout layout;
-    std::optional<QString> failure;
+    std::optional<PrintFailure> failure;
 };

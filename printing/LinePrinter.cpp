@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -19,11 +18,6 @@ namespace {
 constexpr qreal LargestPointSize = 10.5;
 // Dots an inch of the document, fine enough to place every line to a hair.
 constexpr int Resolution = 1200;
-
-QString Failure(const QString& reason)
-{
-    return QStringLiteral("印刷できませんでした。\n") + reason;
-}
 
 // The printout's font: the program's own gothic, as large as one line's share of the page
 // allows, up to LargestPointSize.
@@ -47,10 +41,10 @@ QFont LineFont(QPdfWriter& printer, qreal pitch)
 
 } // namespace
 
-LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& page, const QString& documentName)
+LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title)
     : capacity(std::max(1, linesPerPage))
-    , documentName(documentName.isEmpty() ? QCoreApplication::applicationName() : documentName)
-    , page(page)
+    , documentName(title.isEmpty() ? QCoreApplication::applicationName() : title)
+    , page(paper)
 {
 }
 
@@ -58,19 +52,19 @@ LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& page, const QStrin
 // removed unsent.
 LinePrinter::~LinePrinter() = default;
 
-std::optional<QString> LinePrinter::printLine(const QString& line)
+std::optional<PrintFailure> LinePrinter::printLine(const QString& line)
 {
     if (state == State::Failed)
         return failure;
     if (state == State::Finished)
-        return fail(QStringLiteral("この印刷はもう終わっています。"));
+        return fail({PrintFailure::Kind::DocumentAlreadyFinished});
     if (state == State::Empty) {
         if (auto error = start())
             return error;
     }
     if (breakAsked || linesOnPage == capacity) {
         if (!printer->newPage())
-            return fail(QStringLiteral("新しいページを始められません。"));
+            return fail({PrintFailure::Kind::PageNotStarted});
         breakAsked = false;
         linesOnPage = 0;
     }
@@ -85,7 +79,7 @@ void LinePrinter::newPage()
         breakAsked = true;
 }
 
-std::optional<QString> LinePrinter::finish()
+std::optional<PrintFailure> LinePrinter::finish()
 {
     if (state == State::Failed)
         return failure;
@@ -95,7 +89,7 @@ std::optional<QString> LinePrinter::finish()
     }
     state = State::Finished;
     if (!painter->end() || !document->flush())
-        return fail(QStringLiteral("印刷を終えられません。"));
+        return fail({PrintFailure::Kind::DocumentNotEnded});
     return std::nullopt;
 }
 
@@ -108,11 +102,11 @@ std::unique_ptr<QTemporaryFile> LinePrinter::takeDocument()
     return std::move(document);
 }
 
-std::optional<QString> LinePrinter::start()
+std::optional<PrintFailure> LinePrinter::start()
 {
     document = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kyusei-print-XXXXXX.pdf"));
     if (!document->open())
-        return fail(QStringLiteral("印刷の一時ファイルを作れません（%1）。").arg(document->errorString()));
+        return fail({PrintFailure::Kind::NoTemporaryFile, {}, document->errorString()});
     // A PDF of its own, not Qt's print engine, which would ask the printing system itself.
     printer = std::make_unique<QPdfWriter>(document.get());
     printer->setResolution(Resolution);
@@ -122,7 +116,7 @@ std::optional<QString> LinePrinter::start()
 
     painter = std::make_unique<QPainter>();
     if (!painter->begin(printer.get()))
-        return fail(QStringLiteral("印刷を始められません。"));
+        return fail({PrintFailure::Kind::DocumentNotStarted});
     state = State::Open;
 
     area = QRectF(QPointF(0, 0), page.paintRectPixels(Resolution).size());
@@ -137,10 +131,10 @@ std::optional<QString> LinePrinter::start()
     return std::nullopt;
 }
 
-std::optional<QString> LinePrinter::fail(const QString& reason)
+std::optional<PrintFailure> LinePrinter::fail(const PrintFailure& why)
 {
     state = State::Failed;
-    failure = Failure(reason);
+    failure = why;
     return failure;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintFailure.h"
+
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
@@ -11,13 +13,12 @@ class QPdfWriter;
 class QTemporaryFile;
 
 // One print document of plain lines, a fixed number of lines a page, drawn as a PDF for the
-// page of the printer it is meant for (PrintJob sends it). Every error is a message for the
-// user that begins with 「印刷できませんでした」.
+// page of the printer it is meant for (PrintJob sends it).
 class LinePrinter {
 public:
-    // Every page holds linesPerPage lines, whatever the paper; page is the printer's paper and
-    // printable area.
-    LinePrinter(int linesPerPage, const QPageLayout& page, const QString& documentName = QString());
+    // Every page holds linesPerPage lines, whatever the paper; paper is the printer's paper and
+    // printable area, title the document's name.
+    LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title = QString());
     // A document that was not finished is dropped.
     ~LinePrinter();
     LinePrinter(const LinePrinter&) = delete;
@@ -27,21 +28,20 @@ public:
     // for the page is cut at the margin. A page that is full goes on to the next, so nothing
     // is printed past the bottom. After an error the document is dropped and every further
     // call returns the same error.
-    [[nodiscard]] std::optional<QString> printLine(const QString& line);
+    [[nodiscard]] std::optional<PrintFailure> printLine(const QString& line);
     // The next line starts a new page. Nothing happens until that line comes, so a document
     // that ends here has no empty last page; on a page still empty this does nothing.
     void newPage();
     // Ends the document. With no line printed there is no document, and nothing fails.
-    [[nodiscard]] std::optional<QString> finish();
+    [[nodiscard]] std::optional<PrintFailure> finish();
     // The finished PDF, once; null when nothing was printed or the document failed.
     std::unique_ptr<QTemporaryFile> takeDocument();
 
-    int linesPerPage() const { return capacity; }
     const QString& title() const { return documentName; }
 
 private:
-    std::optional<QString> start();
-    std::optional<QString> fail(const QString& reason);
+    std::optional<PrintFailure> start();
+    std::optional<PrintFailure> fail(const PrintFailure& why);
     QString fitToWidth(const QString& line) const;
 
     enum class State { Empty, Open, Finished, Failed };
@@ -50,7 +50,7 @@ private:
     const QString documentName;
     const QPageLayout page;
     State state = State::Empty;
-    QString failure;
+    PrintFailure failure;
     std::unique_ptr<QTemporaryFile> document;
     std::unique_ptr<QPdfWriter> printer;
     std::unique_ptr<QPainter> painter;

@@ -23,11 +23,6 @@ constexpr int SilenceMilliseconds = (SchedulerConnection::AnswerSeconds + 2) * 1
 // Time the thread of an ended job gets to return before it is left to end on its own.
 constexpr int ThreadEndMilliseconds = 100;
 
-QString Failure(const QString& reason)
-{
-    return QStringLiteral("印刷できませんでした。\n") + reason;
-}
-
 // What the scheduler says of a job and its printer.
 struct JobStatus {
     int jobState = 0;
@@ -100,11 +95,11 @@ QStringList PrinterErrors(const JobStatus& status)
     return errors;
 }
 
-// What CUPS says, in brackets for a message; words rather than keywords where it has them.
+// What CUPS says: words rather than keywords where it has them, nothing for its "none".
 QString Said(const QString& message, const QString& keywords = QString())
 {
     const QString said = message.isEmpty() ? keywords : message;
-    return said.isEmpty() || said == QStringLiteral("none") ? QString() : QStringLiteral("（%1）").arg(said);
+    return said == QStringLiteral("none") ? QString() : said;
 }
 
 } // namespace
@@ -126,10 +121,11 @@ struct PrintJob::Shared {
         if (owner)
             QMetaObject::invokeMethod(owner, [job = owner, call] { call(*job); }, Qt::QueuedConnection);
     }
-    void end(Result result, const QString& reason = QString())
+    void end(Result result, const std::optional<PrintFailure>& failure = std::nullopt)
     {
-        report([result, reason](PrintJob& job) { job.onEnded(result, reason); });
+        report([result, failure](PrintJob& job) { job.onEnded(result, failure); });
     }
+    void fail(const PrintFailure& failure) { end(Result::Failed, failure); }
     void stage(Stage stage)
     {
         report([stage](PrintJob& job) { job.onStage(stage); });
@@ -225,14 +221,13 @@ void PrintJob::onStage(Stage stage)
     emit stageChanged(stage);
 }
 
-void PrintJob::onEnded(Result result, const QString& reason)
+void PrintJob::onEnded(Result result, const std::optional<PrintFailure>& failure)
 {
     if (currentResult != Result::Running)
         return;
     watchdog.stop();
     currentResult = result;
-    if (result == Result::Failed)
-        failureText = Failure(reason);
+    whyFailed = failure;
     emit ended();
 }
 
@@ -240,17 +235,17 @@ void PrintJob::onSilence()
 {
     shared->abandoned = true;
     shared->wake.notify_all();
-    onEnded(Result::Failed, QStringLiteral("印刷のシステム（CUPS）が応答しません。"));
+    onEnded(Result::Failed, PrintFailure{PrintFailure::Kind::SchedulerSilent, {}, {}});
 }
 
 void PrintJob::Work(const std::shared_ptr<Shared>& shared)
 {
     SchedulerConnection scheduler(shared->abandoned);
     if (!scheduler.open())
-        return shared->end(Result::Failed, scheduler.failure());
+        return shared->fail(scheduler.failure());
     const DefaultDestination destination(scheduler);
     if (destination.error())
-        return shared->end(Result::Failed, *destination.error());
+        return shared->fail(*destination.error());
     const QString printer = destination.name();
     shared->report([printer, page = destination.page()](PrintJob& job) { job.onPrinterFound(printer, page); });
 
@@ -273,10 +268,9 @@ void PrintJob::Work(const std::shared_ptr<Shared>& shared)
     const int job = cupsPrintFile2(scheduler.http(), destination.queue(), path.constData(), title.constData(),
                                    destination.optionCount(), destination.options());
     if (job == 0) {
-        return shared->end(Result::Failed, scheduler.timedOut()
-                                               ? scheduler.failure()
-                                               : QStringLiteral("プリンター「%1」が印刷を受け付けませんでした（%2）。")
-                                                     .arg(printer, scheduler.failure()));
+        return shared->fail(scheduler.timedOut() ? scheduler.failure()
+                                                 : PrintFailure{PrintFailure::Kind::JobRefused, printer,
+                                                                QString::fromUtf8(cupsLastErrorString())});
     }
 
     // Takes the job back; whether it is gone for good.
@@ -284,7 +278,9 @@ void PrintJob::Work(const std::shared_ptr<Shared>& shared)
         scheduler.startExchange();
         return cupsCancelJob2(scheduler.http(), destination.queue(), job, 0) == IPP_STATUS_OK;
     };
-    const QString keptWarning = QStringLiteral("送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    const auto fate = [](bool takenBack) {
+        return takenBack ? PrintFailure::SentJob::TakenBack : PrintFailure::SentJob::Kept;
+    };
     shared->stage(Stage::Waiting);
     int troubles = 0;
     for (bool first = true;; first = false) {
@@ -295,21 +291,22 @@ void PrintJob::Work(const std::shared_ptr<Shared>& shared)
                 return shared->end(Result::Completed);
             if (cancelled || (status && status->jobState >= IPP_JSTATE_CANCELED))
                 return shared->end(Result::Cancelled);
-            return shared->end(Result::Failed, keptWarning);
+            return shared->fail({PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
         }
         const std::optional<JobStatus> status = AskStatus(scheduler, destination.queue(), job);
         if (!status) {
-            const QString reason = scheduler.failure();
-            return shared->end(Result::Failed, takeBack() ? reason : reason + QLatin1Char('\n') + keptWarning);
+            PrintFailure lost = scheduler.failure();
+            lost.sent = fate(takeBack());
+            return shared->fail(lost);
         }
         const QString ended = Said(status->message, status->jobReasons);
         switch (status->jobState) {
         case IPP_JSTATE_COMPLETED:
             return shared->end(Result::Completed);
         case IPP_JSTATE_CANCELED:
-            return shared->end(Result::Failed, QStringLiteral("プリンター「%1」で印刷が取り消されました%2。").arg(printer, ended));
+            return shared->fail({PrintFailure::Kind::JobCancelled, printer, ended});
         case IPP_JSTATE_ABORTED:
-            return shared->end(Result::Failed, QStringLiteral("プリンター「%1」で印刷が中断されました%2。").arg(printer, ended));
+            return shared->fail({PrintFailure::Kind::JobAborted, printer, ended});
         default:
             break;
         }
@@ -318,23 +315,15 @@ void PrintJob::Work(const std::shared_ptr<Shared>& shared)
         const bool jobStuck = status->jobState == IPP_JSTATE_HELD || status->jobState == IPP_JSTATE_STOPPED;
         troubles = printerStopped || jobStuck || !errors.isEmpty() ? troubles + 1 : 0;
         if (troubles >= TroubleSightings) {
-            const bool cancelled = takeBack();
-            QString reason;
-            if (printerStopped && cancelled)
-                reason = QStringLiteral("プリンター「%1」が停止しているので、送った印刷は取り消しました。").arg(printer);
-            else if (printerStopped)
-                reason = QStringLiteral("プリンター「%1」が停止しています。送った印刷は、プリンターが再開されると印刷されます。").arg(printer);
-            else {
-                if (!errors.isEmpty())
-                    reason = QStringLiteral("プリンター「%1」がエラーを知らせています%2。")
-                                 .arg(printer, Said(status->message, errors.join(QStringLiteral(", "))));
-                else if (status->jobState == IPP_JSTATE_HELD)
-                    reason = QStringLiteral("プリンター「%1」で印刷が保留されたままです%2。").arg(printer, Said(status->message));
-                else
-                    reason = QStringLiteral("プリンター「%1」で印刷が止まったままです%2。").arg(printer, Said(status->message));
-                reason += QLatin1Char('\n') + (cancelled ? QStringLiteral("送った印刷は取り消しました。") : keptWarning);
-            }
-            return shared->end(Result::Failed, reason);
+            const PrintFailure::SentJob sent = fate(takeBack());
+            if (printerStopped)
+                return shared->fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
+            if (!errors.isEmpty())
+                return shared->fail({PrintFailure::Kind::PrinterError, printer,
+                                     Said(status->message, errors.join(QStringLiteral(", "))), sent});
+            if (status->jobState == IPP_JSTATE_HELD)
+                return shared->fail({PrintFailure::Kind::JobHeld, printer, Said(status->message), sent});
+            return shared->fail({PrintFailure::Kind::JobStopped, printer, Said(status->message), sent});
         }
         shared->stage(status->jobState == IPP_JSTATE_PROCESSING ? Stage::Printing : Stage::Waiting);
     }

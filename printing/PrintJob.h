@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintFailure.h"
+
 #include <QObject>
 #include <QPageLayout>
 #include <QString>
@@ -39,8 +41,8 @@ public:
     const QPageLayout& page() const { return layout; }
     Stage stage() const { return currentStage; }
     Result result() const { return currentResult; }
-    // Why the job failed, for the user, beginning with 「印刷できませんでした」.
-    QString failure() const { return failureText; }
+    // Why the job failed, once result() is Failed.
+    const std::optional<PrintFailure>& failure() const { return whyFailed; }
 
 signals:
     void printerFound();
@@ -54,7 +56,7 @@ private:
 
     void onPrinterFound(const QString& name, const QPageLayout& page);
     void onStage(Stage stage);
-    void onEnded(Result result, const QString& reason);
+    void onEnded(Result result, const std::optional<PrintFailure>& failure);
     void onSilence();
 
     std::shared_ptr<Shared> shared;
@@ -65,5 +67,5 @@ private:
     QPageLayout layout;
     Stage currentStage = Stage::LookingForPrinter;
     Result currentResult = Result::Running;
-    QString failureText;
+    std::optional<PrintFailure> whyFailed;
 };

@@ -1,7 +1,5 @@
 #include "SchedulerConnection.h"
 
-#include "ReadingTexts.h"
-
 #include <cerrno>
 #include <cstring>
 
@@ -12,7 +10,7 @@ constexpr double PollSeconds = 0.25;
 
 } // namespace
 
-SchedulerConnection::SchedulerConnection(const std::atomic_bool& abandoned) : abandoned(abandoned) {}
+SchedulerConnection::SchedulerConnection(const std::atomic_bool& abandon) : abandoned(abandon) {}
 
 SchedulerConnection::~SchedulerConnection()
 {
@@ -52,12 +50,11 @@ int SchedulerConnection::keepWaiting(http_t*, void* self)
     return 1;
 }
 
-QString SchedulerConnection::failure() const
+PrintFailure SchedulerConnection::failure() const
 {
     if (gaveUp)
-        return QStringLiteral("印刷のシステム（CUPS）が応答しません（%1秒待ちました）。")
-            .arg(FullWidthNumber(AnswerSeconds));
+        return PrintFailure{PrintFailure::Kind::SchedulerTimedOut, {}, {}};
     if (!connection)
-        return QStringLiteral("印刷のシステム（CUPS）に接続できません（%1）。").arg(connectFailure);
-    return QString::fromUtf8(cupsLastErrorString());
+        return PrintFailure{PrintFailure::Kind::NoScheduler, {}, connectFailure};
+    return PrintFailure{PrintFailure::Kind::SchedulerError, {}, QString::fromUtf8(cupsLastErrorString())};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintFailure.h"
+
 #include <cups/cups.h>
 
 #include <QDeadlineTimer>
@@ -13,8 +15,8 @@ class SchedulerConnection {
 public:
     static constexpr int AnswerSeconds = 5;
 
-    // Every wait ends early once abandoned is set.
-    explicit SchedulerConnection(const std::atomic_bool& abandoned);
+    // Every wait ends early once abandon is set.
+    explicit SchedulerConnection(const std::atomic_bool& abandon);
     ~SchedulerConnection();
     SchedulerConnection(const SchedulerConnection&) = delete;
     SchedulerConnection& operator=(const SchedulerConnection&) = delete;
@@ -26,8 +28,8 @@ public:
     http_t* http() const { return connection; }
     // Whether the last exchange ended because the scheduler did not answer in time.
     bool timedOut() const { return gaveUp; }
-    // Why the last exchange failed, for the user.
-    QString failure() const;
+    // Why the last exchange failed.
+    PrintFailure failure() const;
 
 private:
     static int keepWaiting(http_t* http, void* self);

@@ -13,9 +13,9 @@ QString FullWidthNumber(int number)
     return digits;
 }
 
-ProfileTexts::ProfileTexts(const QString& name, Sex chosenSex, int yearIndex, int monthIndex,
+ProfileTexts::ProfileTexts(const QString& typedName, Sex chosenSex, int yearIndex, int monthIndex,
                            int dayIndex)
-    : name(name), sex(chosenSex == Sex::Male ? QStringLiteral("男性") : QStringLiteral("女性")),
+    : name(typedName), sex(chosenSex == Sex::Male ? QStringLiteral("男性") : QStringLiteral("女性")),
       year(FullWidthNumber(YearOfIndex(yearIndex)) + u'年'),
       month(FullWidthNumber(monthIndex + 1) + u'月'),
       day(FullWidthNumber(dayIndex + 1) + QStringLiteral("日生まれ"))

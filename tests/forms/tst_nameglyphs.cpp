@@ -157,7 +157,7 @@ TestNameGlyphs::Printout TestNameGlyphs::print(const QString& line)
     const int before = a4.lastJob();
     const PrintOutcome printed = PrintAsTheProgramDoes({line});
     if (printed.result != PrintJob::Result::Completed)
-        return {printed.failure.isEmpty() ? QStringLiteral("the job did not complete") : printed.failure};
+        return {printed.said().isEmpty() ? QStringLiteral("the job did not complete") : printed.said()};
     const QList<int> jobs = a4.jobsAfter(before);
     if (jobs.size() != 1 ||
         a4.waitUntilDone(jobs.first()) != std::optional<int>(IPP_JSTATE_COMPLETED))

@@ -2,7 +2,9 @@
 #include "Form2.h"
 #include "Module1.h"
 #include "PdfFile.h"
+#include "PrintFailure.h"
 #include "PrintQueue.h"
+#include "Printout.h"
 #include "ReadingDriver.h"
 
 #include <QCloseEvent>
@@ -184,9 +186,9 @@ void TestPrintRun::pagesHold61Lines()
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
     const PdfFile pdf = printedSince(before);
     QCOMPARE(pdf.pageCount(), pages);
-    QCOMPARE(pdf.pageLines(1).size(), std::min(lines, 61) - 1); // the head's empty line
+    QCOMPARE(pdf.pageLines(1).size(), std::min(lines, LinesPerPage) - 1); // the head's empty line
     if (pages == 2)
-        QCOMPARE(pdf.pageLines(2).size(), lines - 61);
+        QCOMPARE(pdf.pageLines(2).size(), lines - LinesPerPage);
 }
 
 void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
@@ -198,8 +200,8 @@ void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
     const QStringList head = {"九星気学占い", "YOUE PROFILE", "", " お名前 ：テスト様",
                               "  性別  ：男性", "生年月日：１９７９年１月１日生まれ"};
     const QStringList printed = head + fileLines;
-    QCOMPARE(pdf.pageLines(1), AsReadBack(printed.mid(0, 61)));
-    QCOMPARE(pdf.pageLines(2), AsReadBack(printed.mid(61)));
+    QCOMPARE(pdf.pageLines(1), AsReadBack(printed.mid(0, LinesPerPage)));
+    QCOMPARE(pdf.pageLines(2), AsReadBack(printed.mid(LinesPerPage)));
 }
 
 void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
@@ -245,15 +247,26 @@ void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
 void TestPrintRun::printerFailureKeepsEverything_data()
 {
     QTest::addColumn<QString>("queue");
-    QTest::newRow("stopped queue") << "stopped";
-    QTest::newRow("queue that refuses jobs") << "rejecting";
-    QTest::newRow("default printer that does not exist") << "gone";
-    QTest::newRow("printer whose device cannot be opened") << "broken";
+    QTest::addColumn<QList<PrintFailure>>("failures"); // what the user may be told, any one
+    using Kind = PrintFailure::Kind;
+    const auto takenBack = PrintFailure::SentJob::TakenBack;
+    QTest::newRow("stopped queue") << "stopped" << QList<PrintFailure>{{Kind::PrinterStopped, "stopped"}};
+    QTest::newRow("queue that refuses jobs")
+        << "rejecting" << QList<PrintFailure>{{Kind::PrinterNotAccepting, "rejecting"}};
+    QTest::newRow("default printer that does not exist") << "gone" << QList<PrintFailure>{{Kind::NoDefaultPrinter}};
+    // The scheduler stops the job, and may stop the printer too before it is seen twice.
+    QTest::newRow("printer whose device cannot be opened")
+        << "broken"
+        << QList<PrintFailure>{{Kind::JobStopped, "broken", {}, takenBack}, {Kind::PrinterStopped, "broken", {}, takenBack}};
 }
 
 void TestPrintRun::printerFailureKeepsEverything()
 {
     QFETCH(QString, queue);
+    QFETCH(QList<PrintFailure>, failures);
+    QStringList told;
+    for (const PrintFailure& failure : failures)
+        told.append(PrintFailureText(failure));
     const QStringList shown = Items(driver.resultList());
     const int before = a4.lastJob();
     const PrintQueue target(queue);
@@ -263,7 +276,7 @@ void TestPrintRun::printerFailureKeepsEverything()
         // A close through the frame waiting while the run lets events through goes nowhere.
         QCoreApplication::postEvent(driver.form2(), new QCloseEvent);
         const SeenBox failed = print();
-        QVERIFY2(failed.text.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(failed.text));
+        QVERIFY2(told.contains(failed.text), qPrintable(failed.text));
         QCOMPARE(failed.title, QStringLiteral("九星占い"));
     }
     QVERIFY(driver.form2()->isVisible());
@@ -300,7 +313,7 @@ void TestPrintRun::cancelDuringASlowJobTakesItBack()
     const PrintQueue slow(QStringLiteral("slow"));
     const int before = slow.lastJob();
     const QStringList shown = Items(driver.resultList());
-    const DefaultQueue slowDefault(slow.name());
+    const DefaultQueue slowDefault(QStringLiteral("slow"));
 
     // Watches the run as a user does: once the box says the job is printing, 中止 is clicked.
     QString printerShown;
@@ -360,11 +373,11 @@ void TestPrintRun::defaultInstanceCarriesItsOptions()
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(a4.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
 
-    // Laid out for the instance's paper: two Letter pages of 61 lines.
+    // Laid out for the instance's paper: two Letter pages of LinesPerPage lines.
     const PdfFile sent(SentDocument(jobs.first()));
     QCOMPARE(sent.pageCount(), 2);
     QCOMPARE(sent.pageSize(1).toSize(), QSize(612, 792));
-    QCOMPARE(sent.pageLines(1).size(), 61 - 1); // the head's empty line
+    QCOMPARE(sent.pageLines(1).size(), LinesPerPage - 1); // the head's empty line
     // Printed with the instance's options: both pages on one labelled sheet.
     const PdfFile printed(a4.outputFile());
     QCOMPARE(printed.pageCount(), 1);

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Form2.h"
+#include "PrintFailure.h"
 #include "ReadingDriver.h"
 
 #include <QLineEdit>
@@ -32,7 +33,7 @@ void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
     SeenBox failed;
     AnswerNextBox(QMessageBox::Ok, &failed);
     driver.printButton()->click();
-    QVERIFY2(failed.text.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(failed.text));
+    QCOMPARE(failed.text, PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}));
     QVERIFY(driver.form2()->isVisible());
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
 }

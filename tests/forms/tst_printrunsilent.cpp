@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Form2.h"
+#include "PrintFailure.h"
 #include "ReadingDriver.h"
 #include "SchedulerConnection.h"
 
@@ -120,8 +121,10 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     QCOMPARE(progressState, QStringLiteral("状態：プリンターを確認しています"));
 
     // Told within the bound, and nothing lost.
-    QVERIFY2(failed.text.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(failed.text));
-    QVERIFY2(failed.text.contains(QStringLiteral("応答しません")), qPrintable(failed.text));
+    // Silent within one exchange's bound, or in libcups' own waits.
+    QVERIFY2(failed.text == PrintFailureText({PrintFailure::Kind::SchedulerTimedOut}) ||
+                 failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}),
+             qPrintable(failed.text));
     QVERIFY2(took < (SchedulerConnection::AnswerSeconds + 3) * 1000, qPrintable(QString::number(took)));
     QVERIFY(driver.form2()->isVisible());
     QVERIFY(!driver.form1()->isVisible());

@@ -30,8 +30,6 @@ public:
     // One page as pdftoppm paints it, in grey, at dotsPerInch; a null image if it cannot.
     QImage pageImage(int page, int dotsPerInch) const;
 
-    QString path() const { return filePath; }
-
 private:
     QString run(const QString& program, const QStringList& arguments) const;
 

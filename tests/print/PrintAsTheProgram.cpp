@@ -1,9 +1,11 @@
 #include "PrintAsTheProgram.h"
 
+#include "Printout.h"
+
 #include <QTemporaryFile>
 #include <QTest>
 
-std::optional<QString> DrawAsTheProgramDoes(LinePrinter& printer, const QStringList& lines)
+std::optional<PrintFailure> DrawAsTheProgramDoes(LinePrinter& printer, const QStringList& lines)
 {
     int onPage = 0;
     for (const QString& line : lines) {
@@ -26,16 +28,16 @@ PrintOutcome PrintAsTheProgramDoes(const QStringList& lines,
     // Ended checks itself, within the job's own bound; these limits only keep a hang from
     // stopping the test run.
     if (!QTest::qWaitFor([&] { return ended() || !job.printerName().isEmpty(); }, 20000))
-        return {PrintJob::Result::Running, QStringLiteral("no printer found")};
+        return {PrintJob::Result::Running, {}, QStringLiteral("no printer found")};
     if (!ended()) {
         LinePrinter printer(LinesPerPage, job.page(), QStringLiteral("九星占い"));
         if (const auto error = DrawAsTheProgramDoes(printer, lines))
-            return {PrintJob::Result::Failed, *error};
+            return {PrintJob::Result::Failed, *error, {}};
         if (beforeSending)
             beforeSending();
         job.send(printer.takeDocument(), printer.title());
         if (!QTest::qWaitFor(ended, 60000))
-            return {PrintJob::Result::Running, QStringLiteral("the job did not end")};
+            return {PrintJob::Result::Running, {}, QStringLiteral("the job did not end")};
     }
-    return {job.result(), job.failure()};
+    return {job.result(), job.failure(), {}};
 }

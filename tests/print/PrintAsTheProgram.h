@@ -1,22 +1,22 @@
 #pragma once
 
 #include "LinePrinter.h"
+#include "PrintFailure.h"
 #include "PrintJob.h"
 
-#include <QPageLayout>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
-// The page rule of the program's printouts.
-constexpr int LinesPerPage = 61;
-
 // Draws the lines as the program does, a new page asked after every full page.
-std::optional<QString> DrawAsTheProgramDoes(LinePrinter& printer, const QStringList& lines);
+std::optional<PrintFailure> DrawAsTheProgramDoes(LinePrinter& printer, const QStringList& lines);
 
 struct PrintOutcome {
     PrintJob::Result result = PrintJob::Result::Running;
-    QString failure;
+    std::optional<PrintFailure> failure;
+    QString hang; // what did not end in time
+
+    QString said() const { return failure ? PrintFailureText(*failure) : hang; }
 };
 
 // Prints the lines on the default destination as the program does: finds the printer, draws

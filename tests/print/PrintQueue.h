@@ -11,7 +11,6 @@ class PrintQueue {
 public:
     explicit PrintQueue(const QString& name) : queueName(name) {}
 
-    QString name() const { return queueName; }
     // The highest job number the queue has had; jobs printed later have higher ones.
     int lastJob() const;
     // The jobs after the given job number, completed or not.

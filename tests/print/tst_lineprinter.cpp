@@ -2,6 +2,7 @@
 #include "PdfFile.h"
 #include "PrintAsTheProgram.h"
 #include "PrintQueue.h"
+#include "Printout.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -99,7 +100,7 @@ void TestLinePrinter::printToPdf(const PrintQueue& queue, const QStringList& lin
 {
     const int before = queue.lastJob();
     const PrintOutcome printed = PrintAsTheProgramDoes(lines);
-    QVERIFY2(printed.result == PrintJob::Result::Completed, qPrintable(printed.failure));
+    QVERIFY2(printed.result == PrintJob::Result::Completed, qPrintable(printed.said()));
     finishedPdf(queue, before, pdf);
 }
 
@@ -300,13 +301,14 @@ void TestLinePrinter::failuresAreReported_data()
     QTest::addColumn<QString>("queue");
     QTest::addColumn<QString>("defaultQueue");
     QTest::addColumn<QString>("change"); // done to the queue after the first line
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<PrintFailure::Kind>("kind");
+    using Kind = PrintFailure::Kind;
     // With queues but none the default, Qt would quietly print on the first one.
-    QTest::newRow("no default printer") << "a4" << "gone" << "" << "既定のプリンターがありません";
-    QTest::newRow("stopped queue") << "stopped" << "stopped" << "" << "停止しています";
-    QTest::newRow("rejecting queue") << "rejecting" << "rejecting" << "" << "受け付けていません";
-    QTest::newRow("queue stopped while printing") << "spare" << "spare" << "stop" << "停止";
-    QTest::newRow("queue rejecting while printing") << "spare" << "spare" << "reject" << "受け付けませんでした";
+    QTest::newRow("no default printer") << "a4" << "gone" << "" << Kind::NoDefaultPrinter;
+    QTest::newRow("stopped queue") << "stopped" << "stopped" << "" << Kind::PrinterStopped;
+    QTest::newRow("rejecting queue") << "rejecting" << "rejecting" << "" << Kind::PrinterNotAccepting;
+    QTest::newRow("queue stopped while printing") << "spare" << "spare" << "stop" << Kind::PrinterStopped;
+    QTest::newRow("queue rejecting while printing") << "spare" << "spare" << "reject" << Kind::JobRefused;
 }
 
 void TestLinePrinter::failuresAreReported()
@@ -314,7 +316,7 @@ void TestLinePrinter::failuresAreReported()
     QFETCH(QString, queue);
     QFETCH(QString, defaultQueue);
     QFETCH(QString, change);
-    QFETCH(QString, reason);
+    QFETCH(PrintFailure::Kind, kind);
     const PrintQueue target(queue);
     const int before = target.lastJob();
     const DefaultQueue makeDefault(defaultQueue);
@@ -324,8 +326,7 @@ void TestLinePrinter::failuresAreReported()
             QVERIFY(change == QStringLiteral("stop") ? target.stop() : target.reject());
     });
     QCOMPARE(printed.result, PrintJob::Result::Failed);
-    QVERIFY2(printed.failure.startsWith(QStringLiteral("印刷できませんでした")), qPrintable(printed.failure));
-    QVERIFY2(printed.failure.contains(reason), qPrintable(printed.failure));
+    QVERIFY2(printed.failure && printed.failure->kind == kind, qPrintable(printed.said()));
 
     // Nothing is printed, now or once the queue is back.
     for (int job : target.jobsAfter(before)) {

@@ -24,7 +24,8 @@ void TestLinePrinterNoQueue::reportsTheMissingPrinter()
     job.start();
     QTRY_VERIFY_WITH_TIMEOUT(job.result() != PrintJob::Result::Running, 20000);
     QCOMPARE(job.result(), PrintJob::Result::Failed);
-    QCOMPARE(job.failure(), QStringLiteral("印刷できませんでした。\n既定のプリンターがありません。"));
+    QVERIFY(job.failure());
+    QCOMPARE(PrintFailureText(*job.failure()), PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}));
     QVERIFY(job.printerName().isEmpty());
     // Nothing later turns the failure into success.
     job.cancel();

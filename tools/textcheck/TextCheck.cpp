@@ -2,6 +2,7 @@
 
 #include "Calendar.h"
 #include "Cp932.h"
+#include "Printout.h"
 #include "RawLine.h"
 #include "ReadingFiles.h"
 #include "ReadingTexts.h"
@@ -96,7 +97,7 @@ QString Columns(const QList<qsizetype>& offsets)
 class Findings
 {
 public:
-    explicit Findings(const QString& file) : file(file) {}
+    explicit Findings(const QString& fileName) : file(fileName) {}
     void add(int line, Fault fault, const QString& message)
     {
         list.append({file, line, fault, message});
@@ -261,7 +262,7 @@ std::optional<TextFinding> CheckReadingLength(const QString& folder,
                                               const QHash<QString, int>& lineCounts)
 {
     const int headLines = static_cast<int>(PrintHead(ProfileTexts()).size());
-    const int maxLines = MaxReadingPages * PrintedPageLines;
+    const int maxLines = MaxReadingPages * LinesPerPage;
     // Many dates share their five files; each combination is added up once.
     std::array<int, 10 * 10 * 60> combinationLines;
     combinationLines.fill(-1);

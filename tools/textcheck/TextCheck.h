@@ -9,8 +9,7 @@
 // Columns of a printed line: a character of one byte in code page 932 takes one, of two bytes two.
 constexpr int MaxLineWidth = 76;
 
-// A reading, print head and five files, must fit two pages of the printout, 61 lines each.
-constexpr int PrintedPageLines = 61;
+// A reading, print head and five files, must fit two pages of the printout.
 constexpr int MaxReadingPages = 2;
 
 // Every fault of one reading file, line by line. The name decides which heading the first line

@@ -1,0 +1,83 @@
+#include "PrintFailure.h"
+
+#include "ReadingTexts.h"
+#include "SchedulerConnection.h"
+
+namespace {
+
+// CUPS's words in brackets, or nothing when it said none.
+QString Said(const QString& detail)
+{
+    return detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail);
+}
+
+const QString KeptWarning = QStringLiteral("送った印刷は取り消せませんでした。後で印刷されることがあります。");
+
+QString Reason(const PrintFailure& failure)
+{
+    using Kind = PrintFailure::Kind;
+    const bool kept = failure.sent == PrintFailure::SentJob::Kept;
+    // A document left at the printer is always said; one taken back only where the printer
+    // itself is the trouble.
+    const QString keptOnly = kept ? QLatin1Char('\n') + KeptWarning : QString();
+    const QString fate = QLatin1Char('\n') + (kept ? KeptWarning : QStringLiteral("送った印刷は取り消しました。"));
+    switch (failure.kind) {
+    case Kind::NoTemporaryFile:
+        return QStringLiteral("印刷の一時ファイルを作れません（%1）。").arg(failure.detail);
+    case Kind::DocumentNotStarted:
+        return QStringLiteral("印刷を始められません。");
+    case Kind::PageNotStarted:
+        return QStringLiteral("新しいページを始められません。");
+    case Kind::DocumentNotEnded:
+        return QStringLiteral("印刷を終えられません。");
+    case Kind::DocumentAlreadyFinished:
+        return QStringLiteral("この印刷はもう終わっています。");
+    case Kind::NoScheduler:
+        return QStringLiteral("印刷のシステム（CUPS）に接続できません（%1）。").arg(failure.detail) + keptOnly;
+    case Kind::SchedulerTimedOut:
+        return QStringLiteral("印刷のシステム（CUPS）が応答しません（%1秒待ちました）。")
+                   .arg(FullWidthNumber(SchedulerConnection::AnswerSeconds)) +
+               keptOnly;
+    case Kind::SchedulerSilent:
+        return QStringLiteral("印刷のシステム（CUPS）が応答しません。") + keptOnly;
+    case Kind::SchedulerError:
+        return failure.detail + keptOnly;
+    case Kind::NoDefaultPrinter:
+        return QStringLiteral("既定のプリンターがありません。");
+    case Kind::PrinterNotAccepting:
+        return QStringLiteral("プリンター「%1」は印刷を受け付けていません。").arg(failure.printer);
+    case Kind::PrinterStopped:
+        switch (failure.sent) {
+        case PrintFailure::SentJob::None:
+            return QStringLiteral("プリンター「%1」が停止しています。").arg(failure.printer);
+        case PrintFailure::SentJob::TakenBack:
+            return QStringLiteral("プリンター「%1」が停止しているので、送った印刷は取り消しました。").arg(failure.printer);
+        case PrintFailure::SentJob::Kept:
+            return QStringLiteral("プリンター「%1」が停止しています。送った印刷は、プリンターが再開されると印刷されます。")
+                .arg(failure.printer);
+        }
+        break;
+    case Kind::JobRefused:
+        return QStringLiteral("プリンター「%1」が印刷を受け付けませんでした（%2）。").arg(failure.printer, failure.detail);
+    case Kind::JobCancelled:
+        return QStringLiteral("プリンター「%1」で印刷が取り消されました%2。").arg(failure.printer, Said(failure.detail));
+    case Kind::JobAborted:
+        return QStringLiteral("プリンター「%1」で印刷が中断されました%2。").arg(failure.printer, Said(failure.detail));
+    case Kind::PrinterError:
+        return QStringLiteral("プリンター「%1」がエラーを知らせています%2。").arg(failure.printer, Said(failure.detail)) + fate;
+    case Kind::JobHeld:
+        return QStringLiteral("プリンター「%1」で印刷が保留されたままです%2。").arg(failure.printer, Said(failure.detail)) + fate;
+    case Kind::JobStopped:
+        return QStringLiteral("プリンター「%1」で印刷が止まったままです%2。").arg(failure.printer, Said(failure.detail)) + fate;
+    case Kind::NotTakenBack:
+        return KeptWarning;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString PrintFailureText(const PrintFailure& failure)
+{
+    return QStringLiteral("印刷できませんでした。\n") + Reason(failure);
+}

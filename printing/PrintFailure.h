@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// Why a printout did not print; PrintFailureText says it to the user.
+struct PrintFailure {
+    enum class Kind {
+        // Drawing the document
+        NoTemporaryFile, // detail: the system's words
+        DocumentNotStarted,
+        PageNotStarted,
+        DocumentNotEnded,
+        DocumentAlreadyFinished,
+        // Talking to the scheduler
+        NoScheduler,      // detail: the system's words
+        SchedulerTimedOut, // one exchange had no answer within its bound
+        SchedulerSilent,   // the job heard nothing at all from its thread
+        SchedulerError,    // detail: what CUPS says
+        // The printer and the job
+        NoDefaultPrinter,
+        PrinterNotAccepting,
+        PrinterStopped,
+        JobRefused,  // detail: what CUPS says
+        JobCancelled, // at the printer, not by the user
+        JobAborted,
+        PrinterError,
+        JobHeld,
+        JobStopped,
+        NotTakenBack, // the user's cancel did not reach the job
+    };
+    // What became of a document already sent.
+    enum class SentJob { None, TakenBack, Kept };
+
+    Kind kind = Kind::NoDefaultPrinter;
+    QString printer{}; // "queue" or "queue/instance", where one is concerned
+    QString detail{};  // what the system or CUPS says, when it says anything
+    SentJob sent = SentJob::None;
+
+    friend bool operator==(const PrintFailure&, const PrintFailure&) = default;
+};
+
+// What to tell the user: 「印刷できませんでした。」, then why, and what became of a document
+// already sent.
+QString PrintFailureText(const PrintFailure& failure);
