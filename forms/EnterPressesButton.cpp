@@ -7,7 +7,7 @@ namespace {
 
 class EnterFilter : public QObject {
 public:
-    explicit EnterFilter(QPushButton& button) : QObject(&button), button(button) {}
+    explicit EnterFilter(QPushButton& watched) : QObject(&watched), button(watched) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

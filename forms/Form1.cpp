@@ -84,8 +84,7 @@ QStringList Numbered(int first, int last, QChar unit)
 
 } // namespace
 
-Form1::Form1(const QString& textsFolder)
-    : textsFolder(textsFolder.isEmpty() ? TextsFolder() : textsFolder)
+Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder() : folder)
 {
     SetFixedDialogFrame(*this, QStringLiteral("九星占い"), TwipsRect(6120, 4140, 4605, 5910));
 

@@ -24,8 +24,8 @@ class QRadioButton;
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    // textsFolder: where the reading files are, the executable's own folder by default.
-    explicit Form1(const QString& textsFolder = {});
+    // folder: where the reading files are, the executable's own folder by default.
+    explicit Form1(const QString& folder = {});
     ~Form1() override;
 
     // What the result window does to this one.

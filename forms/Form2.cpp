@@ -25,7 +25,7 @@ const QString EndOfDocument(QChar(0));
 
 } // namespace
 
-Form2::Form2(Form1& entry) : entry(entry)
+Form2::Form2(Form1& entryWindow) : entry(entryWindow)
 {
     SetFixedDialogFrame(*this, QStringLiteral("Form2"), TwipsRect(45, 300, 8310, 6945));
     // The caption says nothing to a listener; what the window holds does.

@@ -20,7 +20,7 @@ class QPushButton;
 class Form2 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form2(Form1& entry);
+    explicit Form2(Form1& entryWindow);
     ~Form2() override;
 
     // Puts a reading (head and lines) above the earlier ones and shows the window.

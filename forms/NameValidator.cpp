@@ -38,8 +38,7 @@ void OnOneLine(QString& input, int& pos)
 
 } // namespace
 
-NameValidator::NameValidator(int maxCharacters, QObject* parent)
-    : QValidator(parent), maxCharacters(maxCharacters)
+NameValidator::NameValidator(int limit, QObject* parent) : QValidator(parent), maxCharacters(limit)
 {
 }
 

@@ -9,7 +9,7 @@
 // would.
 class NameValidator : public QValidator {
 public:
-    NameValidator(int maxCharacters, QObject* parent);
+    NameValidator(int limit, QObject* parent);
     State validate(QString& input, int& pos) const override;
 
 private:

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PrintProgress::PrintProgress(PrintJob& job, QWidget* parent) : QDialog(parent), job(job)
+PrintProgress::PrintProgress(PrintJob& followed, QWidget* parent) : QDialog(parent), job(followed)
 {
     setObjectName(QStringLiteral("PrintProgress"));
     setWindowTitle(QStringLiteral("九星占い"));
@@ -74,8 +74,8 @@ void PrintProgress::showStage()
 bool PrintProgress::waitForPrinter()
 {
     show();
-    waitUntil([](const PrintJob& job) {
-        return job.result() != PrintJob::Result::Running || !job.printerName().isEmpty();
+    waitUntil([](const PrintJob& running) {
+        return running.result() != PrintJob::Result::Running || !running.printerName().isEmpty();
     });
     if (job.result() != PrintJob::Result::Running) {
         hide();
@@ -86,17 +86,17 @@ bool PrintProgress::waitForPrinter()
 
 void PrintProgress::waitForEnd()
 {
-    waitUntil([](const PrintJob& job) { return job.result() != PrintJob::Result::Running; });
+    waitUntil([](const PrintJob& running) { return running.result() != PrintJob::Result::Running; });
     hide();
 }
 
-void PrintProgress::waitUntil(bool (*done)(const PrintJob&))
+void PrintProgress::waitUntil(bool (*isOver)(const PrintJob&))
 {
-    if (done(job))
+    if (isOver(job))
         return;
     QEventLoop loop;
     const auto check = [&] {
-        if (done(job))
+        if (isOver(job))
             loop.quit();
     };
     connect(&job, &PrintJob::printerFound, &loop, check);

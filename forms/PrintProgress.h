@@ -11,7 +11,7 @@ class QPushButton;
 class PrintProgress : public QDialog {
     Q_OBJECT
 public:
-    PrintProgress(PrintJob& job, QWidget* parent);
+    PrintProgress(PrintJob& followed, QWidget* parent);
 
     // Shows the box and runs its events until the job has found its printer (true) or has
     // ended (false, and the box is gone).
@@ -23,7 +23,7 @@ public:
 
 private:
     void showStage();
-    void waitUntil(bool (*done)(const PrintJob&));
+    void waitUntil(bool (*isOver)(const PrintJob&));
 
     PrintJob& job;
     QLabel* printer;

@@ -16,9 +16,9 @@ namespace {
 // its own size, the controls staying where they are meanwhile.
 class DrawnFrameKeeper : public QObject {
 public:
-    DrawnFrameKeeper(QWidget& window, QSize size) : QObject(&window), window(window), size(size)
+    DrawnFrameKeeper(QWidget& kept, QSize ownSize) : QObject(&kept), window(kept), size(ownSize)
     {
-        window.installEventFilter(this);
+        kept.installEventFilter(this);
     }
 
 protected:

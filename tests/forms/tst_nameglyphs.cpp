@@ -157,11 +157,12 @@ TestNameGlyphs::Printout TestNameGlyphs::print(const QString& line)
     const int before = a4.lastJob();
     const PrintOutcome printed = PrintAsTheProgramDoes({line});
     if (printed.result != PrintJob::Result::Completed)
-        return {printed.said().isEmpty() ? QStringLiteral("the job did not complete") : printed.said()};
+        return {printed.said().isEmpty() ? QStringLiteral("the job did not complete") : printed.said(),
+                PdfFile(QString()), QImage()};
     const QList<int> jobs = a4.jobsAfter(before);
     if (jobs.size() != 1 ||
         a4.waitUntilDone(jobs.first()) != std::optional<int>(IPP_JSTATE_COMPLETED))
-        return {QStringLiteral("the queue did not print one job")};
+        return {QStringLiteral("the queue did not print one job"), PdfFile(QString()), QImage()};
     const PdfFile pdf(a4.outputFile());
     return {QString(), pdf, pdf.pageImage(1, DotsPerInch)};
 }
