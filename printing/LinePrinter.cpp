@@ -22,9 +22,8 @@ constexpr int Resolution = 1200;
 } // namespace
 
 LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title)
-    : capacity(std::max(1, linesPerPage))
-    , documentName(title.isEmpty() ? QCoreApplication::applicationName() : title)
-    , page(paper)
+    : capacity(std::max(1, linesPerPage)),
+      documentName(title.isEmpty() ? QCoreApplication::applicationName() : title), page(paper)
 {
 }
 
