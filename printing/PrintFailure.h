@@ -35,8 +35,6 @@ struct PrintFailure {
     QString printer{}; // "queue" or "queue/instance", where one is concerned
     QString detail{};  // what the system or CUPS says, when it says anything
     SentJob sent = SentJob::None;
-
-    friend bool operator==(const PrintFailure&, const PrintFailure&) = default;
 };
 
 // What to tell the user: 「印刷できませんでした。」, then why, and what became of a document
