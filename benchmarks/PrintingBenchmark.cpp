@@ -5,15 +5,15 @@
 #include "PrintFailure.h"
 #include "PrintJob.h"
 #include "Printout.h"
-#include "Timing.h"
 #include "ReadingFiles.h"
 #include "ReadingNumbers.h"
 #include "ReadingTexts.h"
 #include "ResultTable.h"
+#include "Timing.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -148,7 +148,8 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     job.start();
     waitFor([&] { return ended() || !job.printerName().isEmpty(); });
     if (ended()) {
-        error = job.failure() ? PrintFailureText(*job.failure()) : QStringLiteral("no printer found");
+        error =
+            job.failure() ? PrintFailureText(*job.failure()) : QStringLiteral("no printer found");
         return std::nullopt;
     }
 
@@ -180,7 +181,8 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     job.send(printer.takeDocument(), printer.title());
     waitFor(ended);
     if (job.result() != PrintJob::Result::Completed || !submittedAt) {
-        error = job.failure() ? PrintFailureText(*job.failure()) : QStringLiteral("the job did not complete");
+        error = job.failure() ? PrintFailureText(*job.failure())
+                              : QStringLiteral("the job did not complete");
         return std::nullopt;
     }
     timing.completed = Milliseconds(Clock::now() - pressed);

@@ -26,8 +26,8 @@ public:
     // Puts a reading (head and lines) above the earlier ones and shows the window.
     void ShowReading(const QStringList& reading);
 
-    // Prints prntxt as the next line of the printout, LinesPerPage lines a page. A string made of the
-    // single character 0 ends the document instead and sends it to the printer.
+    // Prints prntxt as the next line of the printout, LinesPerPage lines a page. A string made of
+    // the single character 0 ends the document instead and sends it to the printer.
     void PrintOut(const QString& prntxt);
 
 protected:

@@ -42,9 +42,8 @@ QFont LineFont(QPdfWriter& printer, qreal pitch)
 } // namespace
 
 LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title)
-    : capacity(std::max(1, linesPerPage))
-    , documentName(title.isEmpty() ? QCoreApplication::applicationName() : title)
-    , page(paper)
+    : capacity(std::max(1, linesPerPage)),
+      documentName(title.isEmpty() ? QCoreApplication::applicationName() : title), page(paper)
 {
 }
 

@@ -3,7 +3,8 @@
 #include "ReadingTexts.h"
 #include "SchedulerConnection.h"
 
-namespace {
+namespace
+{
 
 // CUPS's words in brackets, or nothing when it said none.
 QString Said(const QString& detail)
@@ -11,16 +12,21 @@ QString Said(const QString& detail)
     return detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail);
 }
 
-const QString KeptWarning = QStringLiteral("送った印刷は取り消せませんでした。後で印刷されることがあります。");
+const QString KeptWarning =
+    QStringLiteral("送った印刷は取り消せませんでした。後で印刷されることがあります。");
+const QString TakenBack = QStringLiteral("送った印刷は取り消しました。");
 
 QString Reason(const PrintFailure& failure)
 {
     using Kind = PrintFailure::Kind;
-    const bool kept = failure.sent == PrintFailure::SentJob::Kept;
+    using SentJob = PrintFailure::SentJob;
+    const QString& printer = failure.printer;
+    const QString said = Said(failure.detail);
+    const bool kept = failure.sent == SentJob::Kept;
     // A document left at the printer is always said; one taken back only where the printer
     // itself is the trouble.
     const QString keptOnly = kept ? QLatin1Char('\n') + KeptWarning : QString();
-    const QString fate = QLatin1Char('\n') + (kept ? KeptWarning : QStringLiteral("送った印刷は取り消しました。"));
+    const QString fate = QLatin1Char('\n') + (kept ? KeptWarning : TakenBack);
     switch (failure.kind) {
     case Kind::NoTemporaryFile:
         return QStringLiteral("印刷の一時ファイルを作れません（%1）。").arg(failure.detail);
@@ -33,7 +39,9 @@ QString Reason(const PrintFailure& failure)
     case Kind::DocumentAlreadyFinished:
         return QStringLiteral("この印刷はもう終わっています。");
     case Kind::NoScheduler:
-        return QStringLiteral("印刷のシステム（CUPS）に接続できません（%1）。").arg(failure.detail) + keptOnly;
+        return QStringLiteral("印刷のシステム（CUPS）に接続できません（%1）。")
+                   .arg(failure.detail) +
+               keptOnly;
     case Kind::SchedulerTimedOut:
         return QStringLiteral("印刷のシステム（CUPS）が応答しません（%1秒待ちました）。")
                    .arg(FullWidthNumber(SchedulerConnection::AnswerSeconds)) +
@@ -45,30 +53,34 @@ QString Reason(const PrintFailure& failure)
     case Kind::NoDefaultPrinter:
         return QStringLiteral("既定のプリンターがありません。");
     case Kind::PrinterNotAccepting:
-        return QStringLiteral("プリンター「%1」は印刷を受け付けていません。").arg(failure.printer);
+        return QStringLiteral("プリンター「%1」は印刷を受け付けていません。").arg(printer);
     case Kind::PrinterStopped:
         switch (failure.sent) {
-        case PrintFailure::SentJob::None:
-            return QStringLiteral("プリンター「%1」が停止しています。").arg(failure.printer);
-        case PrintFailure::SentJob::TakenBack:
-            return QStringLiteral("プリンター「%1」が停止しているので、送った印刷は取り消しました。").arg(failure.printer);
-        case PrintFailure::SentJob::Kept:
-            return QStringLiteral("プリンター「%1」が停止しています。送った印刷は、プリンターが再開されると印刷されます。")
-                .arg(failure.printer);
+        case SentJob::None:
+            return QStringLiteral("プリンター「%1」が停止しています。").arg(printer);
+        case SentJob::TakenBack:
+            return QStringLiteral("プリンター「%1」が停止しているので、").arg(printer) + TakenBack;
+        case SentJob::Kept:
+            return QStringLiteral("プリンター「%1」が停止しています。").arg(printer) +
+                   QStringLiteral("送った印刷は、プリンターが再開されると印刷されます。");
         }
         break;
     case Kind::JobRefused:
-        return QStringLiteral("プリンター「%1」が印刷を受け付けませんでした（%2）。").arg(failure.printer, failure.detail);
+        return QStringLiteral("プリンター「%1」が印刷を受け付けませんでした（%2）。")
+            .arg(printer, failure.detail);
     case Kind::JobCancelled:
-        return QStringLiteral("プリンター「%1」で印刷が取り消されました%2。").arg(failure.printer, Said(failure.detail));
+        return QStringLiteral("プリンター「%1」で印刷が取り消されました%2。").arg(printer, said);
     case Kind::JobAborted:
-        return QStringLiteral("プリンター「%1」で印刷が中断されました%2。").arg(failure.printer, Said(failure.detail));
+        return QStringLiteral("プリンター「%1」で印刷が中断されました%2。").arg(printer, said);
     case Kind::PrinterError:
-        return QStringLiteral("プリンター「%1」がエラーを知らせています%2。").arg(failure.printer, Said(failure.detail)) + fate;
+        return QStringLiteral("プリンター「%1」がエラーを知らせています%2。").arg(printer, said) +
+               fate;
     case Kind::JobHeld:
-        return QStringLiteral("プリンター「%1」で印刷が保留されたままです%2。").arg(failure.printer, Said(failure.detail)) + fate;
+        return QStringLiteral("プリンター「%1」で印刷が保留されたままです%2。").arg(printer, said) +
+               fate;
     case Kind::JobStopped:
-        return QStringLiteral("プリンター「%1」で印刷が止まったままです%2。").arg(failure.printer, Said(failure.detail)) + fate;
+        return QStringLiteral("プリンター「%1」で印刷が止まったままです%2。").arg(printer, said) +
+               fate;
     case Kind::NotTakenBack:
         return KeptWarning;
     }

@@ -12,7 +12,7 @@ struct PrintFailure {
         DocumentNotEnded,
         DocumentAlreadyFinished,
         // Talking to the scheduler
-        NoScheduler,      // detail: the system's words
+        NoScheduler,       // detail: the system's words
         SchedulerTimedOut, // one exchange had no answer within its bound
         SchedulerSilent,   // the job heard nothing at all from its thread
         SchedulerError,    // detail: what CUPS says
@@ -20,7 +20,7 @@ struct PrintFailure {
         NoDefaultPrinter,
         PrinterNotAccepting,
         PrinterStopped,
-        JobRefused,  // detail: what CUPS says
+        JobRefused,   // detail: what CUPS says
         JobCancelled, // at the printer, not by the user
         JobAborted,
         PrinterError,
@@ -35,8 +35,6 @@ struct PrintFailure {
     QString printer{}; // "queue" or "queue/instance", where one is concerned
     QString detail{};  // what the system or CUPS says, when it says anything
     SentJob sent = SentJob::None;
-
-    friend bool operator==(const PrintFailure&, const PrintFailure&) = default;
 };
 
 // What to tell the user: 「印刷できませんでした。」, then why, and what became of a document

@@ -268,9 +268,10 @@ void PrintJob::Work(const std::shared_ptr<Shared>& shared)
     const int job = cupsPrintFile2(scheduler.http(), destination.queue(), path.constData(), title.constData(),
                                    destination.optionCount(), destination.options());
     if (job == 0) {
-        return shared->fail(scheduler.timedOut() ? scheduler.failure()
-                                                 : PrintFailure{PrintFailure::Kind::JobRefused, printer,
-                                                                QString::fromUtf8(cupsLastErrorString())});
+        return shared->fail(scheduler.timedOut()
+                                ? scheduler.failure()
+                                : PrintFailure{PrintFailure::Kind::JobRefused, printer,
+                                               QString::fromUtf8(cupsLastErrorString())});
     }
 
     // Takes the job back; whether it is gone for good.
@@ -291,7 +292,8 @@ void PrintJob::Work(const std::shared_ptr<Shared>& shared)
                 return shared->end(Result::Completed);
             if (cancelled || (status && status->jobState >= IPP_JSTATE_CANCELED))
                 return shared->end(Result::Cancelled);
-            return shared->fail({PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
+            return shared->fail(
+                {PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
         }
         const std::optional<JobStatus> status = AskStatus(scheduler, destination.queue(), job);
         if (!status) {
@@ -320,10 +322,13 @@ void PrintJob::Work(const std::shared_ptr<Shared>& shared)
                 return shared->fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
             if (!errors.isEmpty())
                 return shared->fail({PrintFailure::Kind::PrinterError, printer,
-                                     Said(status->message, errors.join(QStringLiteral(", "))), sent});
+                                     Said(status->message, errors.join(QStringLiteral(", "))),
+                                     sent});
             if (status->jobState == IPP_JSTATE_HELD)
-                return shared->fail({PrintFailure::Kind::JobHeld, printer, Said(status->message), sent});
-            return shared->fail({PrintFailure::Kind::JobStopped, printer, Said(status->message), sent});
+                return shared->fail(
+                    {PrintFailure::Kind::JobHeld, printer, Said(status->message), sent});
+            return shared->fail(
+                {PrintFailure::Kind::JobStopped, printer, Said(status->message), sent});
         }
         shared->stage(status->jobState == IPP_JSTATE_PROCESSING ? Stage::Printing : Stage::Waiting);
     }

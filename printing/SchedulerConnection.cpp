@@ -56,5 +56,6 @@ PrintFailure SchedulerConnection::failure() const
         return PrintFailure{PrintFailure::Kind::SchedulerTimedOut, {}, {}};
     if (!connection)
         return PrintFailure{PrintFailure::Kind::NoScheduler, {}, connectFailure};
-    return PrintFailure{PrintFailure::Kind::SchedulerError, {}, QString::fromUtf8(cupsLastErrorString())};
+    return PrintFailure{
+        PrintFailure::Kind::SchedulerError, {}, QString::fromUtf8(cupsLastErrorString())};
 }

@@ -15,7 +15,8 @@ QString FullWidthNumber(int number)
 
 ProfileTexts::ProfileTexts(const QString& typedName, Sex chosenSex, int yearIndex, int monthIndex,
                            int dayIndex)
-    : name(typedName), sex(chosenSex == Sex::Male ? QStringLiteral("男性") : QStringLiteral("女性")),
+    : name(typedName),
+      sex(chosenSex == Sex::Male ? QStringLiteral("男性") : QStringLiteral("女性")),
       year(FullWidthNumber(YearOfIndex(yearIndex)) + u'年'),
       month(FullWidthNumber(monthIndex + 1) + u'月'),
       day(FullWidthNumber(dayIndex + 1) + QStringLiteral("日生まれ"))

@@ -20,7 +20,8 @@ struct ProfileTexts {
 
     ProfileTexts() = default;
     // yearIndex 0..72, monthIndex 0..11, dayIndex 0..30; the name is kept exactly as typed.
-    ProfileTexts(const QString& typedName, Sex chosenSex, int yearIndex, int monthIndex, int dayIndex);
+    ProfileTexts(const QString& typedName, Sex chosenSex, int yearIndex, int monthIndex,
+                 int dayIndex);
 
     QString birthDate() const { return year + month + day; }
 

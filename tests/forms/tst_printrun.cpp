@@ -250,14 +250,17 @@ void TestPrintRun::printerFailureKeepsEverything_data()
     QTest::addColumn<QList<PrintFailure>>("failures"); // what the user may be told, any one
     using Kind = PrintFailure::Kind;
     const auto takenBack = PrintFailure::SentJob::TakenBack;
-    QTest::newRow("stopped queue") << "stopped" << QList<PrintFailure>{{Kind::PrinterStopped, "stopped"}};
+    QTest::newRow("stopped queue")
+        << "stopped" << QList<PrintFailure>{{Kind::PrinterStopped, "stopped"}};
     QTest::newRow("queue that refuses jobs")
         << "rejecting" << QList<PrintFailure>{{Kind::PrinterNotAccepting, "rejecting"}};
-    QTest::newRow("default printer that does not exist") << "gone" << QList<PrintFailure>{{Kind::NoDefaultPrinter}};
+    QTest::newRow("default printer that does not exist")
+        << "gone" << QList<PrintFailure>{{Kind::NoDefaultPrinter}};
     // The scheduler stops the job, and may stop the printer too before it is seen twice.
     QTest::newRow("printer whose device cannot be opened")
         << "broken"
-        << QList<PrintFailure>{{Kind::JobStopped, "broken", {}, takenBack}, {Kind::PrinterStopped, "broken", {}, takenBack}};
+        << QList<PrintFailure>{{Kind::JobStopped, "broken", {}, takenBack},
+                               {Kind::PrinterStopped, "broken", {}, takenBack}};
 }
 
 void TestPrintRun::printerFailureKeepsEverything()

@@ -25,7 +25,8 @@ void TestLinePrinterNoQueue::reportsTheMissingPrinter()
     QTRY_VERIFY_WITH_TIMEOUT(job.result() != PrintJob::Result::Running, 20000);
     QCOMPARE(job.result(), PrintJob::Result::Failed);
     QVERIFY(job.failure());
-    QCOMPARE(PrintFailureText(*job.failure()), PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}));
+    QCOMPARE(PrintFailureText(*job.failure()),
+             PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}));
     QVERIFY(job.printerName().isEmpty());
     // Nothing later turns the failure into success.
     job.cancel();

@@ -7,7 +7,8 @@ using SentJob = PrintFailure::SentJob;
 
 // The words the user reads for each print failure, written out whole: the one place the tests
 // hold them.
-class TestPrintFailure : public QObject {
+class TestPrintFailure : public QObject
+{
     Q_OBJECT
 private slots:
     void saysWhatWentWrong_data();
@@ -20,9 +21,12 @@ void TestPrintFailure::saysWhatWentWrong_data()
     QTest::addColumn<QString>("text");
     const QString q = QStringLiteral("a4/kyusei");
     const auto row = [](const char* name, const PrintFailure& failure, const char* reason) {
-        QTest::newRow(name) << failure << QStringLiteral("印刷できませんでした。\n") + QString::fromUtf8(reason);
+        QTest::newRow(name) << failure
+                            << QStringLiteral("印刷できませんでした。\n") +
+                                   QString::fromUtf8(reason);
     };
-    row("no temporary file, with the system's words", {Kind::NoTemporaryFile, {}, "No space left on device"},
+    row("no temporary file, with the system's words",
+        {Kind::NoTemporaryFile, {}, "No space left on device"},
         "印刷の一時ファイルを作れません（No space left on device）。");
     row("document not started", {Kind::DocumentNotStarted}, "印刷を始められません。");
     row("page not started", {Kind::PageNotStarted}, "新しいページを始められません。");
@@ -32,40 +36,54 @@ void TestPrintFailure::saysWhatWentWrong_data()
         "印刷のシステム（CUPS）に接続できません（Connection refused）。");
     row("exchange timed out, with the bound in full-width digits", {Kind::SchedulerTimedOut},
         "印刷のシステム（CUPS）が応答しません（５秒待ちました）。");
-    row("exchange timed out, the document left at the printer", {Kind::SchedulerTimedOut, q, {}, SentJob::Kept},
+    row("exchange timed out, the document left at the printer",
+        {Kind::SchedulerTimedOut, q, {}, SentJob::Kept},
         "印刷のシステム（CUPS）が応答しません（５秒待ちました）。\n"
         "送った印刷は取り消せませんでした。後で印刷されることがあります。");
-    row("exchange timed out, the document taken back", {Kind::SchedulerTimedOut, q, {}, SentJob::TakenBack},
+    row("exchange timed out, the document taken back",
+        {Kind::SchedulerTimedOut, q, {}, SentJob::TakenBack},
         "印刷のシステム（CUPS）が応答しません（５秒待ちました）。");
     row("job's thread silent", {Kind::SchedulerSilent}, "印刷のシステム（CUPS）が応答しません。");
-    row("scheduler error: CUPS's own words", {Kind::SchedulerError, {}, "Bad Request"}, "Bad Request");
-    row("scheduler error, the document left at the printer", {Kind::SchedulerError, q, "Bad Request", SentJob::Kept},
+    row("scheduler error: CUPS's own words", {Kind::SchedulerError, {}, "Bad Request"},
+        "Bad Request");
+    row("scheduler error, the document left at the printer",
+        {Kind::SchedulerError, q, "Bad Request", SentJob::Kept},
         "Bad Request\n送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("no default printer", {Kind::NoDefaultPrinter}, "既定のプリンターがありません。");
-    row("printer not accepting", {Kind::PrinterNotAccepting, q}, "プリンター「a4/kyusei」は印刷を受け付けていません。");
-    row("printer stopped before sending", {Kind::PrinterStopped, q}, "プリンター「a4/kyusei」が停止しています。");
-    row("printer stopped, the document taken back", {Kind::PrinterStopped, q, {}, SentJob::TakenBack},
+    row("printer not accepting", {Kind::PrinterNotAccepting, q},
+        "プリンター「a4/kyusei」は印刷を受け付けていません。");
+    row("printer stopped before sending", {Kind::PrinterStopped, q},
+        "プリンター「a4/kyusei」が停止しています。");
+    row("printer stopped, the document taken back",
+        {Kind::PrinterStopped, q, {}, SentJob::TakenBack},
         "プリンター「a4/kyusei」が停止しているので、送った印刷は取り消しました。");
     row("printer stopped, the document left at it", {Kind::PrinterStopped, q, {}, SentJob::Kept},
-        "プリンター「a4/kyusei」が停止しています。送った印刷は、プリンターが再開されると印刷されます。");
+        "プリンター「a4/"
+        "kyusei」が停止しています。送った印刷は、プリンターが再開されると印刷されます。");
     row("job refused, with CUPS's words", {Kind::JobRefused, q, "Destination not accepting jobs."},
         "プリンター「a4/kyusei」が印刷を受け付けませんでした（Destination not accepting jobs.）。");
-    row("job cancelled at the printer, with CUPS's words", {Kind::JobCancelled, q, "canceled-at-device"},
+    row("job cancelled at the printer, with CUPS's words",
+        {Kind::JobCancelled, q, "canceled-at-device"},
         "プリンター「a4/kyusei」で印刷が取り消されました（canceled-at-device）。");
     row("job cancelled at the printer, CUPS silent", {Kind::JobCancelled, q},
         "プリンター「a4/kyusei」で印刷が取り消されました。");
     row("job aborted, with CUPS's words", {Kind::JobAborted, q, "Filter failed"},
         "プリンター「a4/kyusei」で印刷が中断されました（Filter failed）。");
-    row("printer error, the document taken back", {Kind::PrinterError, q, "media-empty-error", SentJob::TakenBack},
-        "プリンター「a4/kyusei」がエラーを知らせています（media-empty-error）。\n送った印刷は取り消しました。");
-    row("printer error, the document left at it", {Kind::PrinterError, q, "media-empty-error", SentJob::Kept},
+    row("printer error, the document taken back",
+        {Kind::PrinterError, q, "media-empty-error", SentJob::TakenBack},
+        "プリンター「a4/"
+        "kyusei」がエラーを知らせています（media-empty-error）。\n送った印刷は取り消しました。");
+    row("printer error, the document left at it",
+        {Kind::PrinterError, q, "media-empty-error", SentJob::Kept},
         "プリンター「a4/kyusei」がエラーを知らせています（media-empty-error）。\n"
         "送った印刷は取り消せませんでした。後で印刷されることがあります。");
-    row("job held, CUPS silent, the document taken back", {Kind::JobHeld, q, {}, SentJob::TakenBack},
+    row("job held, CUPS silent, the document taken back",
+        {Kind::JobHeld, q, {}, SentJob::TakenBack},
         "プリンター「a4/kyusei」で印刷が保留されたままです。\n送った印刷は取り消しました。");
     row("job stopped, with CUPS's words, the document taken back",
         {Kind::JobStopped, q, "Waiting for printer", SentJob::TakenBack},
-        "プリンター「a4/kyusei」で印刷が止まったままです（Waiting for printer）。\n送った印刷は取り消しました。");
+        "プリンター「a4/kyusei」で印刷が止まったままです（Waiting for "
+        "printer）。\n送った印刷は取り消しました。");
     row("the user's cancel did not reach the job", {Kind::NotTakenBack, q, {}, SentJob::Kept},
         "送った印刷は取り消せませんでした。後で印刷されることがあります。");
 }
