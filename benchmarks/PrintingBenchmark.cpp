@@ -3,6 +3,7 @@
 #include "Calendar.h"
 #include "LinePrinter.h"
 #include "PrintJob.h"
+#include "PrivateScheduler.h"
 #include "Timing.h"
 #include "ReadingFiles.h"
 #include "ReadingNumbers.h"
@@ -47,11 +48,7 @@ public:
         if (!script(QStringLiteral("start")))
             return;
         // Before the first call into libcups, which reads them once.
-        qputenv("CUPS_SERVER", QFile::encodeName(folder.filePath(QStringLiteral("sock"))));
-        qputenv("CUPS_SERVERROOT", QFile::encodeName(folder.filePath(QStringLiteral("conf"))));
-        qputenv("HOME", QFile::encodeName(folder.filePath(QStringLiteral("home"))));
-        qunsetenv("PRINTER");
-        qunsetenv("LPDEST");
+        UseSchedulerIn(folder.path());
         running = true;
     }
     ~PrivateScheduler()
