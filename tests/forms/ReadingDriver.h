@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Fixtures.h"
 #include "Form1.h"
 #include "ModalBoxes.h"
 

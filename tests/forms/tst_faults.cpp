@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Cp932.h"
+#include "Fixtures.h"
 #include "Form2.h"
 #include "ReadingDriver.h"
 

@@ -1,7 +1,8 @@
 #include "Application.h"
+#include "FinishedJob.h"
+#include "Fixtures.h"
 #include "Form2.h"
 #include "Module1.h"
-#include "FinishedJob.h"
 #include "PrivateScheduler.h"
 #include "ReadingDriver.h"
 

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Fixtures.h"
 #include "Form2.h"
 #include "PrivateScheduler.h"
 #include "ReadingDriver.h"
