@@ -5,6 +5,7 @@
 #include "PrintFailure.h"
 #include "PrintJob.h"
 #include "Printout.h"
+#include "PrivateScheduler.h"
 #include "ReadingFiles.h"
 #include "ReadingNumbers.h"
 #include "ReadingTexts.h"
@@ -45,11 +46,7 @@ public:
         if (!script(QStringLiteral("start")))
             return;
         // Before the first call into libcups, which reads them once.
-        qputenv("CUPS_SERVER", QFile::encodeName(folder.filePath(QStringLiteral("sock"))));
-        qputenv("CUPS_SERVERROOT", QFile::encodeName(folder.filePath(QStringLiteral("conf"))));
-        qputenv("HOME", QFile::encodeName(folder.filePath(QStringLiteral("home"))));
-        qunsetenv("PRINTER");
-        qunsetenv("LPDEST");
+        UseSchedulerIn(folder.path());
         running = true;
     }
     ~PrivateScheduler()

@@ -3,10 +3,10 @@
 #include "Application.h"
 #include "Form1.h"
 #include "Form2.h"
+#include "ModalBoxes.h"
 #include "Timing.h"
 #include "ResultTable.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -36,7 +36,15 @@ bool IsResultList(QObject* object)
 // and notes when it clicked; notes too when the result list is next painted.
 class Driver : public QObject {
 public:
-    Driver() { QCoreApplication::instance()->installEventFilter(this); }
+    Driver()
+        : answerer(QMessageBox::Ok, [this](const SeenBox& box) {
+              boxTitle = box.title;
+              paintedAt.reset();
+              clickedAt = Clock::now();
+          })
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
     Clock::time_point clickedAt;
     QString boxTitle;
@@ -47,24 +55,11 @@ protected:
     {
         if (event->type() == QEvent::Paint && !paintedAt && IsResultList(object))
             paintedAt = Clock::now();
-        if (event->type() != QEvent::Show)
-            return false;
-        auto* box = qobject_cast<QMessageBox*>(object);
-        if (!box)
-            return false;
-        QTimer::singleShot(0, box, [this, box] {
-            boxTitle = box->windowTitle();
-            QAbstractButton* ok = box->button(QMessageBox::Ok);
-            if (!ok) {
-                box->close();
-                return;
-            }
-            paintedAt.reset();
-            clickedAt = Clock::now();
-            ok->click();
-        });
         return false;
     }
+
+private:
+    EveryBoxAnswerer answerer;
 };
 
 struct Timing {

@@ -1,23 +1,18 @@
 #include "ReadingDriver.h"
 
-#include "Cp932.h"
 #include "Form2.h"
 
-#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
-void WriteReadingFile(const QString& path, const QStringList& lines)
+void CommitText(QWidget* widget, const QString& text)
 {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += EncodeCp932(line).value() + "\r\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(widget, &commit);
 }
 
 QStringList Items(const QListWidget* list)
@@ -49,9 +44,7 @@ void ReadingDriver::open(const QString& textsFolder, const QString& name)
 void ReadingDriver::typeName(const QString& name)
 {
     text1()->clear();
-    QInputMethodEvent commit;
-    commit.setCommitString(name);
-    QApplication::sendEvent(text1(), &commit);
+    CommitText(text1(), name);
 }
 
 SeenBox ReadingDriver::start(QMessageBox::StandardButton button)

@@ -12,8 +12,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// Writes a reading file as the program expects it: code page 932, CR LF after every line.
-void WriteReadingFile(const QString& path, const QStringList& lines);
+// Text as an input method commits it into widget: how a user's typing of Japanese arrives.
+void CommitText(QWidget* widget, const QString& text);
 
 // The texts of a list box, top to bottom.
 QStringList Items(const QListWidget* list);

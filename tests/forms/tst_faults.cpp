@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Cp932.h"
+#include "Fixtures.h"
 #include "Form2.h"
 #include "ReadingDriver.h"
 
@@ -8,22 +9,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
 
 namespace {
 
-const QStringList FileNames = {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"};
 constexpr int ListHeadLines = 5;
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // Resident memory of this process, in bytes.
 qint64 ResidentBytes()
@@ -43,7 +35,7 @@ class TestFaults : public QObject {
 private slots:
     void initTestCase() { SetUpApplication(*qApp); }
     void init();
-    void cleanup() { driver.close(); }
+    void cleanup();
 
     void damagedDayFile_data();
     void damagedDayFile();
@@ -54,16 +46,22 @@ private slots:
     void fiveHundredReadingsInARow();
 
 private:
-    QTemporaryDir folder;
+    TestFolder folder;
     ReadingDriver driver;
     QStringList shownAfterHead() const;
 };
 
 void TestFaults::init()
 {
-    for (const QString& name : FileNames)
-        WriteReadingFile(folder.filePath(name), {name});
+    QVERIFY(folder.renew());
+    WriteReadingOf19790101(folder.path(), [](const QString& name) { return QStringList{name}; });
     driver.open(folder.path(), QStringLiteral("テスト"));
+}
+
+void TestFaults::cleanup()
+{
+    driver.close();
+    folder.remove();
 }
 
 QStringList TestFaults::shownAfterHead() const

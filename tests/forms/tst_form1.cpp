@@ -25,13 +25,6 @@ namespace {
 const QColor Cyan(0, 255, 255);
 const QColor White(255, 255, 255);
 
-void Commit(QWidget* widget, const QString& text)
-{
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(widget, &commit);
-}
-
 int Selected(const QListWidget* list)
 {
     const auto* current = list->currentItem();
@@ -257,7 +250,7 @@ void TestForm1::dayListFollowsMonthAndYear()
 void TestForm1::removedSelectedDayLeavesNoSelection()
 {
     showActive();
-    Commit(text1(), QStringLiteral("ア"));
+    CommitText(text1(), QStringLiteral("ア"));
     ClickRow(list1(2), 30);
     ClickRow(list1(1), 1); // February 1979
     QCOMPARE(list1(2)->count(), 28);
@@ -365,7 +358,7 @@ void TestForm1::startButtonFollowsTheName()
     QVERIFY2(command1()->isEnabled(), "a name of blanks is a name");
     text1()->setText(QString());
     QVERIFY(!command1()->isEnabled());
-    Commit(text1(), QStringLiteral("山田"));
+    CommitText(text1(), QStringLiteral("山田"));
     QVERIFY(command1()->isEnabled());
 }
 
@@ -389,7 +382,7 @@ void TestForm1::nameKeepsSixteenCharacters()
     QFETCH(QString, typed);
     QFETCH(QString, after);
     text1()->setText(before);
-    Commit(text1(), typed);
+    CommitText(text1(), typed);
     QCOMPARE(text1()->text(), after);
     QVERIFY(!text1()->text().back().isHighSurrogate());
 }
@@ -419,7 +412,7 @@ void TestForm1::pastedNameStaysOnOneLine()
     QFETCH(QString, pasted);
     QFETCH(QString, after);
     showActive();
-    Commit(text1(), before);
+    CommitText(text1(), before);
     QGuiApplication::clipboard()->setText(pasted);
     QTest::keyClick(text1(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(text1()->text(), after);
@@ -433,7 +426,7 @@ void TestForm1::inputMethodTextGoesToTheNameOnly()
     // Composition first, then the commit, as an input method delivers it.
     QInputMethodEvent composing(QStringLiteral("やまだ"), {});
     QApplication::sendEvent(text1(), &composing);
-    Commit(text1(), QStringLiteral("山田"));
+    CommitText(text1(), QStringLiteral("山田"));
     QCOMPARE(text1()->text(), QStringLiteral("山田"));
 
     // An input method composes only for a focus object that answers ImEnabled.

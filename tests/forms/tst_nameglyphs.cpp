@@ -1,7 +1,7 @@
 #include "Application.h"
 #include "PrintAsTheProgram.h"
-#include "PdfFile.h"
-#include "PrintQueue.h"
+#include "FinishedJob.h"
+#include "PrivateScheduler.h"
 #include "ReadingDriver.h"
 
 #include <QLineEdit>
@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
-#include <cups/ipp.h>
 
 namespace {
 
@@ -102,9 +101,7 @@ private:
 
 void TestNameGlyphs::initTestCase()
 {
-    QVERIFY2(qEnvironmentVariableIsSet("CUPS_SERVER") &&
-                 qEnvironmentVariableIsSet("CUPS_SERVERROOT"),
-             "run through ctest, which starts the private scheduler");
+    VERIFY_PRIVATE_SCHEDULER();
     SetUpApplication(*qApp);
     const Printout missing = print(NoFontHasIt);
     QVERIFY2(missing.error.isEmpty(), qPrintable(missing.error));
@@ -159,11 +156,9 @@ TestNameGlyphs::Printout TestNameGlyphs::print(const QString& line)
     if (printed.result != PrintJob::Result::Completed)
         return {printed.said().isEmpty() ? QStringLiteral("the job did not complete") : printed.said(),
                 PdfFile(QString()), QImage()};
-    const QList<int> jobs = a4.jobsAfter(before);
-    if (jobs.size() != 1 ||
-        a4.waitUntilDone(jobs.first()) != std::optional<int>(IPP_JSTATE_COMPLETED))
+    const PdfFile pdf = FinishedJobPdf(a4, before);
+    if (QTest::currentTestFailed())
         return {QStringLiteral("the queue did not print one job"), PdfFile(QString()), QImage()};
-    const PdfFile pdf(a4.outputFile());
     return {QString(), pdf, pdf.pageImage(1, DotsPerInch)};
 }
 

@@ -1,10 +1,13 @@
 #include "Application.h"
+#include "FinishedJob.h"
+#include "Fixtures.h"
 #include "Form2.h"
 #include "Module1.h"
 #include "PdfFile.h"
 #include "PrintFailure.h"
 #include "PrintQueue.h"
 #include "Printout.h"
+#include "PrivateScheduler.h"
 #include "ReadingDriver.h"
 
 #include <QCloseEvent>
@@ -17,14 +20,11 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cups/ipp.h>
 
 namespace {
-
-const QStringList FileNames = {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"};
 
 // The private scheduler's folder, beside its socket.
 QString SchedulerFolder()
@@ -52,9 +52,7 @@ QString SystemOptions()
 void WriteOptions(const QString& path, const QByteArray& text)
 {
     QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(text), text.size());
+    WriteBytes(path, text);
 }
 
 // lpoptions, the command a user sets printers up with; false when it failed.
@@ -90,7 +88,7 @@ private slots:
     void enterOnTheFocusedPrintButtonPrints();
 
 private:
-    QTemporaryDir folder;
+    TestFolder folder;
     ReadingDriver driver;
     const PrintQueue a4{QStringLiteral("a4")};
     QStringList fileLines; // every line of the five files, in reading order
@@ -100,14 +98,11 @@ private:
     void writeReading(int printedLines, const QStringList& extraInDayFile = {});
     // Shows the reading, presses print and answers the box that follows.
     SeenBox print();
-    // The one job printed since job before, completed, as a PDF.
-    PdfFile printedSince(int before);
 };
 
 void TestPrintRun::initTestCase()
 {
-    QVERIFY2(qEnvironmentVariableIsSet("CUPS_SERVER") && qEnvironmentVariableIsSet("CUPS_SERVERROOT"),
-             "run through ctest, which starts the private scheduler");
+    VERIFY_PRIVATE_SCHEDULER();
     QCOMPARE(QPrinterInfo::defaultPrinterName(), QStringLiteral("a4"));
     SetUpApplication(*qApp);
 }
@@ -115,6 +110,7 @@ void TestPrintRun::initTestCase()
 void TestPrintRun::cleanup()
 {
     driver.close();
+    folder.remove();
     QFile::remove(UserOptions());
     QFile::remove(SystemOptions());
 }
@@ -122,6 +118,7 @@ void TestPrintRun::cleanup()
 void TestPrintRun::init()
 {
     Module1::readingState = {};
+    QVERIFY(folder.renew());
     writeReading(62);
     driver.open(folder.path(), QStringLiteral("テスト"));
     driver.start(QMessageBox::Ok);
@@ -132,16 +129,17 @@ void TestPrintRun::writeReading(int printedLines, const QStringList& extraInDayF
 {
     constexpr int printHead = 6;
     fileLines.clear();
-    QList<QStringList> files(FileNames.size());
+    QList<QStringList> files(FilesOf19790101.size());
     // One line in each of the last four files, the rest in the first.
-    const int first = printedLines - printHead - int(FileNames.size() - 1) - int(extraInDayFile.size());
+    const int first = printedLines - printHead - int(FilesOf19790101.size() - 1) -
+                      int(extraInDayFile.size());
     for (int line = 1; line <= first; ++line)
         files[0].append(QStringLiteral("はじめに %1 行目").arg(line));
-    for (int file = 1; file < int(FileNames.size()); ++file)
-        files[file].append(QStringLiteral("%1 の行").arg(FileNames[file]));
+    for (int file = 1; file < int(FilesOf19790101.size()); ++file)
+        files[file].append(QStringLiteral("%1 の行").arg(FilesOf19790101[file]));
     files.last() += extraInDayFile;
-    for (int file = 0; file < int(FileNames.size()); ++file) {
-        WriteReadingFile(folder.filePath(FileNames[file]), files[file]);
+    for (int file = 0; file < int(FilesOf19790101.size()); ++file) {
+        WriteReadingFile(folder.filePath(FilesOf19790101[file]), files[file]);
         fileLines += files[file];
     }
 }
@@ -152,18 +150,6 @@ SeenBox TestPrintRun::print()
     AnswerNextBox(QMessageBox::Ok, &seen);
     driver.printButton()->click();
     return seen;
-}
-
-PdfFile TestPrintRun::printedSince(int before)
-{
-    const QList<int> jobs = a4.jobsAfter(before);
-    if (jobs.size() != 1) {
-        qWarning("expected one job, found %lld", qlonglong(jobs.size()));
-        return PdfFile(QString());
-    }
-    if (a4.waitUntilDone(jobs.first()) != std::optional<int>(IPP_JSTATE_COMPLETED))
-        qWarning("the job did not complete");
-    return PdfFile(a4.outputFile());
 }
 
 void TestPrintRun::pagesHold61Lines_data()
@@ -184,7 +170,7 @@ void TestPrintRun::pagesHold61Lines()
     const int before = a4.lastJob();
     const SeenBox done = print();
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
-    const PdfFile pdf = printedSince(before);
+    const PdfFile pdf = FinishedJobPdf(a4, before);
     QCOMPARE(pdf.pageCount(), pages);
     QCOMPARE(pdf.pageLines(1).size(), std::min(lines, LinesPerPage) - 1); // the head's empty line
     if (pages == 2)
@@ -195,7 +181,7 @@ void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
 {
     const int before = a4.lastJob();
     print();
-    const PdfFile pdf = printedSince(before);
+    const PdfFile pdf = FinishedJobPdf(a4, before);
     QVERIFY(pdf.fontsEmbedded());
     const QStringList head = {"九星気学占い", "YOUE PROFILE", "", " お名前 ：テスト様",
                               "  性別  ：男性", "生年月日：１９７９年１月１日生まれ"};
@@ -239,7 +225,7 @@ void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
     const int before = a4.lastJob();
     const SeenBox done = print();
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
-    const PdfFile pdf = printedSince(before); // one job, not two
+    const PdfFile pdf = FinishedJobPdf(a4, before); // one job, not two
     QCOMPARE(pdf.pageCount(), 2);
     QCOMPARE(pdf.pageLines(2), QStringList{"零の行のあと"});
 }
@@ -297,7 +283,7 @@ void TestPrintRun::printerFailureKeepsEverything()
 
     // Once the printer is back, the same reading prints.
     QCOMPARE(print().text, QStringLiteral("印刷が終了しました"));
-    QCOMPARE(printedSince(before).pageCount(), 2);
+    QCOMPARE(FinishedJobPdf(a4, before).pageCount(), 2);
 }
 
 void TestPrintRun::fileGoneSinceTheReadingWasShown()
@@ -422,7 +408,7 @@ void TestPrintRun::enterOnTheFocusedPrintButtonPrints()
     AnswerNextBox(QMessageBox::Ok, &done);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(done.text, QStringLiteral("印刷が終了しました"));
-    QCOMPARE(printedSince(before).pageCount(), 2);
+    QCOMPARE(FinishedJobPdf(a4, before).pageCount(), 2);
 }
 
 QTEST_MAIN(TestPrintRun)

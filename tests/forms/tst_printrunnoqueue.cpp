@@ -1,6 +1,8 @@
 #include "Application.h"
+#include "Fixtures.h"
 #include "Form2.h"
 #include "PrintFailure.h"
+#include "PrivateScheduler.h"
 #include "ReadingDriver.h"
 
 #include <QLineEdit>
@@ -18,13 +20,12 @@ private slots:
 
 void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
 {
-    QVERIFY(qEnvironmentVariableIsSet("CUPS_SERVER"));
+    VERIFY_PRIVATE_SCHEDULER();
     QVERIFY(QPrinterInfo::availablePrinterNames().isEmpty());
     SetUpApplication(*qApp);
 
     QTemporaryDir folder;
-    for (const char* name : {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"})
-        WriteReadingFile(folder.filePath(name), {QStringLiteral("一行")});
+    WriteReadingOf19790101(folder.path(), [](const QString&) { return QStringList{"一行"}; });
     ReadingDriver driver;
     driver.open(folder.path(), QStringLiteral("テスト"));
     driver.start(QMessageBox::Ok);

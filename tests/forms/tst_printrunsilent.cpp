@@ -1,6 +1,8 @@
 #include "Application.h"
+#include "Fixtures.h"
 #include "Form2.h"
 #include "PrintFailure.h"
+#include "PrivateScheduler.h"
 #include "ReadingDriver.h"
 #include "SchedulerConnection.h"
 
@@ -50,11 +52,7 @@ void TestPrintRunSilent::initTestCase()
 
     // Before libcups is first used, which reads these once.
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("conf")) && QDir(folder.path()).mkpath(QStringLiteral("home")));
-    qputenv("CUPS_SERVER", path);
-    qputenv("CUPS_SERVERROOT", QFile::encodeName(folder.filePath(QStringLiteral("conf"))));
-    qputenv("HOME", QFile::encodeName(folder.filePath(QStringLiteral("home"))));
-    qunsetenv("PRINTER");
-    qunsetenv("LPDEST");
+    UseSchedulerIn(folder.path());
     SetUpApplication(*qApp);
 }
 
@@ -79,8 +77,7 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
         qputenv("PRINTER", printer);
     const auto unsetPrinter = qScopeGuard([] { qunsetenv("PRINTER"); });
     QTemporaryDir texts;
-    for (const char* name : {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"})
-        WriteReadingFile(texts.filePath(name), {QStringLiteral("一行")});
+    WriteReadingOf19790101(texts.path(), [](const QString&) { return QStringList{"一行"}; });
     ReadingDriver driver;
     driver.open(texts.path(), QStringLiteral("テスト"));
     driver.start(QMessageBox::Ok);

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Fixtures.h"
 #include "Form2.h"
 #include "Module1.h"
 #include "ReadingDriver.h"
@@ -11,7 +12,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -31,7 +31,7 @@ const QStringList HeadOfTest = {"YOUE PROFILE", "", " お名前 ：テスト様"
 QStringList FixtureLines()
 {
     QStringList lines;
-    for (const char* name : {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"})
+    for (const QString& name : FilesOf19790101)
         lines += Fixture[name];
     return lines;
 }
@@ -66,7 +66,7 @@ private slots:
     void shippedTextsGiveAWholeReading();
 
 private:
-    QTemporaryDir folder;
+    TestFolder folder;
     ReadingDriver driver;
     Form1* form() const { return driver.form1(); }
     Form2* form2() const { return driver.form2(); }
@@ -80,8 +80,8 @@ private:
 
 void TestReading::init()
 {
-    for (auto file = Fixture.begin(); file != Fixture.end(); ++file)
-        WriteReadingFile(folder.filePath(file.key()), file.value());
+    QVERIFY(folder.renew());
+    WriteReadingOf19790101(folder.path(), [](const QString& name) { return Fixture[name]; });
     Module1::readingState = {};
     driver.open(folder.path(), QStringLiteral("テスト"));
 }
@@ -89,6 +89,7 @@ void TestReading::init()
 void TestReading::cleanup()
 {
     driver.close();
+    folder.remove();
 }
 
 void TestReading::confirmationShowsTheProfile()

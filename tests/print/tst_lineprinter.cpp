@@ -1,8 +1,9 @@
 #include "LinePrinter.h"
-#include "PdfFile.h"
+#include "FinishedJob.h"
 #include "PrintAsTheProgram.h"
 #include "PrintQueue.h"
 #include "Printout.h"
+#include "PrivateScheduler.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -64,16 +65,13 @@ private slots:
 
 private:
     // Prints on the default queue, which is queue, as the program does; pdf is what it printed.
-    void printToPdf(const PrintQueue& queue, const QStringList& lines, QString& pdf);
-    // The one job printed on queue after job number before, once it is done.
-    void finishedPdf(const PrintQueue& queue, int before, QString& pdf);
+    void printToPdf(const PrintQueue& queue, const QStringList& lines, PdfFile& pdf);
 };
 
 void TestLinePrinter::initTestCase()
 {
     // These tests are meant for the private scheduler only, never for a machine's printers.
-    QVERIFY2(qEnvironmentVariableIsSet("CUPS_SERVER") && qEnvironmentVariableIsSet("CUPS_SERVERROOT"),
-             "run through ctest, which starts the private scheduler");
+    VERIFY_PRIVATE_SCHEDULER();
     QVERIFY(!qEnvironmentVariableIsSet("PRINTER") && !qEnvironmentVariableIsSet("LPDEST"));
     QCOMPARE(QPrinterInfo::defaultPrinterName(), QStringLiteral("a4"));
 }
@@ -86,22 +84,13 @@ void TestLinePrinter::init()
     QVERIFY(spare.accept());
 }
 
-void TestLinePrinter::finishedPdf(const PrintQueue& queue, int before, QString& pdf)
-{
-    // One printout is one job.
-    const QList<int> jobs = queue.jobsAfter(before);
-    QCOMPARE(jobs.size(), 1);
-    QCOMPARE(queue.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
-    pdf = queue.outputFile();
-    QVERIFY(!pdf.isEmpty());
-}
-
-void TestLinePrinter::printToPdf(const PrintQueue& queue, const QStringList& lines, QString& pdf)
+void TestLinePrinter::printToPdf(const PrintQueue& queue, const QStringList& lines, PdfFile& pdf)
 {
     const int before = queue.lastJob();
     const PrintOutcome printed = PrintAsTheProgramDoes(lines);
     QVERIFY2(printed.result == PrintJob::Result::Completed, qPrintable(printed.said()));
-    finishedPdf(queue, before, pdf);
+    // One printout is one job.
+    pdf = FinishedJobPdf(queue, before);
 }
 
 void TestLinePrinter::pagesHold61Lines_data()
@@ -123,11 +112,10 @@ void TestLinePrinter::pagesHold61Lines()
     QFETCH(int, lines);
     QFETCH(QList<int>, linesOnPages);
     const DefaultQueue defaultQueue(queue);
-    QString pdf;
-    printToPdf(PrintQueue(queue), NumberedLines(lines), pdf);
+    PdfFile file{QString()};
+    printToPdf(PrintQueue(queue), NumberedLines(lines), file);
     if (QTest::currentTestFailed())
         return;
-    const PdfFile file(pdf);
     QCOMPARE(file.pageCount(), linesOnPages.size());
     for (int page = 1; page <= linesOnPages.size(); ++page)
         QCOMPARE(file.pageLines(page).size(), linesOnPages.at(page - 1));
@@ -145,11 +133,10 @@ void TestLinePrinter::printsTheLinesAsGiven()
     };
     QStringList all = lines + NumberedLines(LinesPerPage * 2 - lines.size());
     all.append(QStringLiteral("三ページ目の行"));
-    QString pdf;
-    printToPdf(PrintQueue(QStringLiteral("a4")), all, pdf);
+    PdfFile file{QString()};
+    printToPdf(PrintQueue(QStringLiteral("a4")), all, file);
     if (QTest::currentTestFailed())
         return;
-    const PdfFile file(pdf);
     QCOMPARE(file.pageCount(), 3);
     QCOMPARE(AsReadBack(file.pageLines(1).mid(0, lines.size())), AsReadBack(lines));
     // The blanks that centre the heading are printed too.
@@ -175,11 +162,10 @@ void TestLinePrinter::linesStayInsideThePrintableArea()
     QFETCH(QString, queue);
     QFETCH(QSizeF, paper);
     const DefaultQueue defaultQueue(queue);
-    QString pdf;
-    printToPdf(PrintQueue(queue), NumberedLines(LinesPerPage, LongLine), pdf);
+    PdfFile file{QString()};
+    printToPdf(PrintQueue(queue), NumberedLines(LinesPerPage, LongLine), file);
     if (QTest::currentTestFailed())
         return;
-    const PdfFile file(pdf);
     QCOMPARE(file.pageCount(), 1);
     // The queue's paper, not Qt's A4.
     const QSizeF size = file.pageSize(1);
@@ -207,11 +193,10 @@ void TestLinePrinter::linesStayInsideThePrintableArea()
 void TestLinePrinter::cutsLongLinesAtTheMargin()
 {
     const QStringList lines = NumberedLines(LinesPerPage + 1, LongLine);
-    QString pdf;
-    printToPdf(PrintQueue(QStringLiteral("a4")), lines, pdf);
+    PdfFile file{QString()};
+    printToPdf(PrintQueue(QStringLiteral("a4")), lines, file);
     if (QTest::currentTestFailed())
         return;
-    const PdfFile file(pdf);
     QCOMPARE(file.pageCount(), 2);
     const QStringList first = file.pageLines(1);
     QCOMPARE(first.size(), LinesPerPage);
@@ -235,11 +220,9 @@ void TestLinePrinter::aFullPageGoesOnToTheNext()
         QVERIFY(!printer.finish());
         QVERIFY(Send(printer));
     }
-    QString pdf;
-    finishedPdf(queue, before, pdf);
+    const PdfFile file = FinishedJobPdf(queue, before);
     if (QTest::currentTestFailed())
         return;
-    const PdfFile file(pdf);
     QCOMPARE(file.pageCount(), 2);
     QCOMPARE(file.pageLines(1), lines.mid(0, LinesPerPage));
     QCOMPARE(file.pageLines(2), lines.mid(LinesPerPage));
@@ -260,11 +243,9 @@ void TestLinePrinter::breakRequestsAddNoEmptyPages()
         QVERIFY(!printer.finish());
         QVERIFY(Send(printer));
     }
-    QString pdf;
-    finishedPdf(queue, before, pdf);
+    const PdfFile file = FinishedJobPdf(queue, before);
     if (QTest::currentTestFailed())
         return;
-    const PdfFile file(pdf);
     QCOMPARE(file.pageCount(), 2);
     QCOMPARE(file.pageLines(1), QStringList{QStringLiteral("一ページ目")});
     QCOMPARE(file.pageLines(2), QStringList{QStringLiteral("二ページ目")});

@@ -1,4 +1,5 @@
 #include "PrintJob.h"
+#include "PrivateScheduler.h"
 
 #include <QPrinterInfo>
 #include <QTest>
@@ -13,8 +14,7 @@ private slots:
 
 void TestLinePrinterNoQueue::initTestCase()
 {
-    QVERIFY2(qEnvironmentVariableIsSet("CUPS_SERVER") && qEnvironmentVariableIsSet("CUPS_SERVERROOT"),
-             "run through ctest, which starts the private scheduler");
+    VERIFY_PRIVATE_SCHEDULER();
     QCOMPARE(QPrinterInfo::availablePrinterNames(), QStringList());
 }
 

@@ -1,10 +1,9 @@
 #include "Cp932.h"
+#include "Fixtures.h"
 #include "LineReader.h"
 #include "RawLine.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -35,6 +34,8 @@ QStringList ReadFile(const QString& path)
 class TestLineReader : public QObject {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup() { folder.remove(); }
     void decodes_data();
     void decodes();
     void doublyCodedCharactersRoundTrip();
@@ -46,16 +47,19 @@ private slots:
     void readReadingIsAllOrNothing();
 
 private:
-    QTemporaryDir folder;
+    TestFolder folder;
     QString write(const QString& name, const QByteArray& bytes);
 };
+
+void TestLineReader::init()
+{
+    QVERIFY(folder.renew());
+}
 
 QString TestLineReader::write(const QString& name, const QByteArray& bytes)
 {
     const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    WriteBytes(path, bytes);
     return path;
 }
 

@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "ReadingTexts.h"
 
 #include <QFile>
@@ -86,9 +87,7 @@ void TestReadingTexts::printedLinesAreThePrintHeadAndTheFiles()
     ReadingFiles files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         files[i] = folder.filePath(QString::number(i) + ".txt");
-        QFile file(files[i]);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(contents[i]), contents[i].size());
+        WriteBytes(files[i], contents[i]);
     }
     const QStringList printed = PrintHead(Test) + QStringList{"one", "九星", "", "two", "three"};
     QStringList lines{"kept"};

@@ -1,4 +1,5 @@
 #include "Cp932.h"
+#include "Fixtures.h"
 #include "ReadingFiles.h"
 #include "TextCheck.h"
 
@@ -85,17 +86,10 @@ QStringList Spots(const QList<TextFinding>& findings)
     return spots;
 }
 
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 void WriteCleanSet(const QString& folder)
 {
     for (const QString& name : AllReadingFileNames())
-        Write(QDir(folder).filePath(name), CleanText(name));
+        WriteBytes(QDir(folder).filePath(name), CleanText(name));
 }
 
 // The clean set gives a reading of 24 printed lines: the head of 6, the openings of 3 and the
@@ -109,7 +103,7 @@ void LengthenCleanSet(const QString& folder, const ExtraLines& extra)
         QByteArray bytes = CleanText(it.key());
         for (int i = 0; i < it.value(); ++i)
             bytes += Cp932(QStringLiteral("穏やかな人です。\r\n"));
-        Write(QDir(folder).filePath(it.key()), bytes);
+        WriteBytes(QDir(folder).filePath(it.key()), bytes);
     }
 }
 
@@ -316,7 +310,7 @@ void TestTextCheck::folderFaultsNameTheFile()
     QVERIFY(QFile::remove(dir.filePath("opening2.txt")));
     QVERIFY(QFile::remove(dir.filePath("19.txt")));
     QVERIFY(dir.mkdir("19.txt"));
-    Write(dir.filePath("27.txt"), CleanText("27.txt") + "\t\r\n");
+    WriteBytes(dir.filePath("27.txt"), CleanText("27.txt") + "\t\r\n");
 
     QStringList lines;
     for (const TextFinding& finding : CheckReadingFolder(folder.path()))
@@ -420,7 +414,7 @@ void TestTextCheck::programExitStatus()
     QVERIFY(dir.mkdir("clean") && dir.mkdir("broken"));
     WriteCleanSet(dir.filePath("clean"));
     WriteCleanSet(dir.filePath("broken"));
-    Write(dir.filePath("broken/11.txt"), "no heading\r\n");
+    WriteBytes(dir.filePath("broken/11.txt"), "no heading\r\n");
 
     QProcess program;
     program.setWorkingDirectory(folder.path());

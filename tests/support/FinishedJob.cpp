@@ -1,0 +1,20 @@
+#include "FinishedJob.h"
+
+#include <QTest>
+#include <cups/ipp.h>
+
+PdfFile FinishedJobPdf(const PrintQueue& queue, int before)
+{
+    const PdfFile none{QString()};
+    const QList<int> jobs = queue.jobsAfter(before);
+    if (!QTest::qCompare(jobs.size(), qsizetype(1), "jobs printed", "one job", __FILE__, __LINE__))
+        return none;
+    if (!QTest::qVerify(queue.waitUntilDone(jobs.first()) ==
+                            std::optional<int>(IPP_JSTATE_COMPLETED),
+                        "the job completed", "", __FILE__, __LINE__))
+        return none;
+    const QString output = queue.outputFile();
+    if (!QTest::qVerify(!output.isEmpty(), "the queue writes a file", "", __FILE__, __LINE__))
+        return none;
+    return PdfFile(output);
+}

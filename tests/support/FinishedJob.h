@@ -1,0 +1,9 @@
+#pragma once
+
+#include "PdfFile.h"
+#include "PrintQueue.h"
+
+// The one job printed on queue since job number before, once it has completed, as the PDF
+// its file device wrote. Anything else (no job, several, one that did not complete) fails the
+// running test, and the PDF returned is of no file.
+PdfFile FinishedJobPdf(const PrintQueue& queue, int before);

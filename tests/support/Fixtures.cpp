@@ -1,0 +1,33 @@
+#include "Fixtures.h"
+
+#include "Cp932.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        const QByteArray message = "cannot write " + QFile::encodeName(path);
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+    }
+}
+
+void WriteReadingFile(const QString& path, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += EncodeCp932(line).value() + "\r\n";
+    WriteBytes(path, bytes);
+}
+
+const QStringList FilesOf19790101 = {"opening1.txt", "opening2.txt", "14.txt", "26.txt", "35.txt"};
+
+void WriteReadingOf19790101(const QString& folder,
+                            const std::function<QStringList(const QString& name)>& linesOf)
+{
+    for (const QString& name : FilesOf19790101)
+        WriteReadingFile(QDir(folder).filePath(name), linesOf(name));
+}
