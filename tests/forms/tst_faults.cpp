@@ -159,7 +159,7 @@ void TestFaults::fiveHundredReadingsInARow()
         driver.backButton()->click();
         return int(QApplication::allWidgets().size());
     }();
-    const qint64 residentBefore = ResidentBytes();
+    [[maybe_unused]] const qint64 residentBefore = ResidentBytes();
     for (int reading = 2; reading <= Readings; ++reading) {
         driver.typeName(QStringLiteral("お客様%1").arg(reading));
         driver.start(QMessageBox::Ok);
