@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # x11-session.sh start|stop DIR: a private X server (Xvfb, on the first free display, which
-# it picks itself) with the openbox window manager, for the smoke tests. The display number
-# is left in DIR/display; the servers' output in DIR/log.
+# it picks itself) with the openbox window manager, for the tests of the real program on X11.
+# The display number is left in DIR/display; the servers' output in DIR/log.
 set -euo pipefail
 
 readonly action=${1:?usage: $0 start|stop DIR} dir=${2:?usage: $0 start|stop DIR}
@@ -56,12 +56,14 @@ start() {
     local display
     display=:$(tr -d '[:space:]' <"$dir/display")
 
-    # A home of its own, so that no user's window manager settings come in.
-    HOME=$dir/home DISPLAY=$display setsid openbox </dev/null >"$dir/log/openbox.out" 2>&1 &
+    # A home of its own, so that no user's window manager settings come in. Its start-up
+    # command runs once it manages windows; its check window appears before that.
+    rm -f "$dir/openbox-ready"
+    HOME=$dir/home DISPLAY=$display setsid openbox --startup "touch $(printf %q "$dir/openbox-ready")" \
+        </dev/null >"$dir/log/openbox.out" 2>&1 &
     echo $! >"$dir/openbox.pid"
     for _ in $(seq 100); do
-        DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
-            { echo "x11-session: Xvfb with openbox on $display"; return 0; }
+        [[ -e $dir/openbox-ready ]] && { echo "x11-session: Xvfb with openbox on $display"; return 0; }
         sleep 0.1
     done
     cat "$dir/log/openbox.out" >&2
