@@ -38,6 +38,8 @@ QString Reason(const PrintFailure& failure)
         return QStringLiteral("印刷を終えられません。");
     case Kind::DocumentAlreadyFinished:
         return QStringLiteral("この印刷はもう終わっています。");
+    case Kind::NoPrintModule:
+        return QStringLiteral("印刷に使う部品を読み込めません（%1）。インストールし直してください。").arg(failure.detail);
     case Kind::NoScheduler:
         return QStringLiteral("印刷のシステム（CUPS）に接続できません（%1）。")
                    .arg(failure.detail) +

@@ -11,6 +11,7 @@ struct PrintFailure {
         PageNotStarted,
         DocumentNotEnded,
         DocumentAlreadyFinished,
+        NoPrintModule, // the part that talks to CUPS did not load; detail: the loader's words
         // Talking to the scheduler
         NoScheduler,       // detail: the system's words
         SchedulerTimedOut, // one exchange had no answer within its bound

@@ -52,7 +52,6 @@ signals:
 private:
     struct Shared;
     friend struct Shared;
-    static void Work(const std::shared_ptr<Shared>& shared);
 
     void onPrinterFound(const QString& name, const QPageLayout& page);
     void onStage(Stage stage);

@@ -1,0 +1,185 @@
+// The part of a print job that talks to CUPS, built as a module of its own that the program
+// loads at its first print.
+#include "DefaultDestination.h"
+#include "PrintWork.h"
+#include "SchedulerConnection.h"
+
+#include <QStringList>
+#include <QtGlobal>
+#include <type_traits>
+
+namespace {
+
+using Result = PrintJob::Result;
+using Stage = PrintJob::Stage;
+
+// How often the job's state is asked for.
+constexpr std::chrono::milliseconds FollowInterval(250);
+// A job held, stopped or on a printer in error is given up once seen so twice in a row, not
+// for a state the scheduler passes through.
+constexpr int TroubleSightings = 2;
+
+// What the scheduler says of a job and its printer.
+struct JobStatus {
+    int jobState = 0;
+    int printerState = 0;
+    QStringList printerReasons;
+    QString jobReasons;
+    QString message; // what CUPS says in words, if anything
+};
+
+QString Text(ipp_t* response, const char* name, ipp_tag_t tag)
+{
+    ipp_attribute_t* attribute = ippFindAttribute(response, name, tag);
+    QStringList values;
+    for (int i = 0; attribute && i < ippGetCount(attribute); ++i)
+        values.append(QString::fromUtf8(ippGetString(attribute, i, nullptr)));
+    return values.join(QStringLiteral(", "));
+}
+
+ipp_t* Request(ipp_op_t operation, const char* uriName, const char* resource, int value = 0)
+{
+    char uri[HTTP_MAX_URI];
+    if (value)
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, resource, value);
+    else
+        httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, resource);
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+std::optional<JobStatus> AskStatus(SchedulerConnection& scheduler, const char* queue, int job)
+{
+    JobStatus status;
+    scheduler.startExchange();
+    ipp_t* jobResponse = cupsDoRequest(scheduler.http(),
+                                       Request(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%d", job), "/");
+    if (!jobResponse)
+        return std::nullopt;
+    status.jobState = ippGetInteger(ippFindAttribute(jobResponse, "job-state", IPP_TAG_ENUM), 0);
+    const QString jobMessage = Text(jobResponse, "job-state-message", IPP_TAG_TEXT);
+    status.jobReasons = Text(jobResponse, "job-state-reasons", IPP_TAG_KEYWORD);
+    ippDelete(jobResponse);
+
+    scheduler.startExchange();
+    const QByteArray printer = QByteArray("/printers/") + queue;
+    ipp_t* printerResponse = cupsDoRequest(
+        scheduler.http(), Request(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printer.constData()), "/");
+    if (!printerResponse)
+        return std::nullopt;
+    status.printerState = ippGetInteger(ippFindAttribute(printerResponse, "printer-state", IPP_TAG_ENUM), 0);
+    const QString printerMessage = Text(printerResponse, "printer-state-message", IPP_TAG_TEXT);
+    status.printerReasons =
+        Text(printerResponse, "printer-state-reasons", IPP_TAG_KEYWORD).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    ippDelete(printerResponse);
+
+    status.message = jobMessage.isEmpty() ? printerMessage : jobMessage;
+    return status;
+}
+
+// The printer's reasons that stop it printing: -report and -warning ones are for information,
+// and the printer prints on.
+QStringList PrinterErrors(const JobStatus& status)
+{
+    QStringList errors;
+    for (const QString& reason : status.printerReasons) {
+        if (reason.endsWith(QStringLiteral("-error")))
+            errors.append(reason);
+    }
+    return errors;
+}
+
+// What CUPS says: words rather than keywords where it has them, nothing for its "none".
+QString Said(const QString& message, const QString& keywords = QString())
+{
+    const QString said = message.isEmpty() ? keywords : message;
+    return said == QStringLiteral("none") ? QString() : said;
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
+{
+    SchedulerConnection scheduler(link.abandoned());
+    if (!scheduler.open())
+        return link.fail(scheduler.failure());
+    const DefaultDestination destination(scheduler);
+    if (destination.error())
+        return link.fail(*destination.error());
+    const QString printer = destination.name();
+    link.printerFound(printer, destination.page());
+
+    const std::optional<PrintWorkLink::Document> document = link.document();
+    if (!document)
+        return link.end(Result::Cancelled);
+
+    link.stage(Stage::Sending);
+    scheduler.startExchange();
+    // Every option the destination carries goes with the job, as lp sends them.
+    const int job = cupsPrintFile2(scheduler.http(), destination.queue(), document->path.constData(),
+                                   document->title.constData(), destination.optionCount(), destination.options());
+    if (job == 0) {
+        return link.fail(scheduler.timedOut() ? scheduler.failure()
+                                              : PrintFailure{PrintFailure::Kind::JobRefused, printer,
+                                                             QString::fromUtf8(cupsLastErrorString())});
+    }
+
+    // Takes the job back; whether it is gone for good.
+    const auto takeBack = [&] {
+        scheduler.startExchange();
+        return cupsCancelJob2(scheduler.http(), destination.queue(), job, 0) == IPP_STATUS_OK;
+    };
+    const auto fate = [](bool takenBack) {
+        return takenBack ? PrintFailure::SentJob::TakenBack : PrintFailure::SentJob::Kept;
+    };
+    link.stage(Stage::Waiting);
+    int troubles = 0;
+    for (bool first = true;; first = false) {
+        if (link.cancelledWithin(first ? std::chrono::milliseconds(0) : FollowInterval)) {
+            const bool cancelled = takeBack();
+            const std::optional<JobStatus> status = AskStatus(scheduler, destination.queue(), job);
+            if (status && status->jobState == IPP_JSTATE_COMPLETED)
+                return link.end(Result::Completed);
+            if (cancelled || (status && status->jobState >= IPP_JSTATE_CANCELED))
+                return link.end(Result::Cancelled);
+            return link.fail({PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
+        }
+        const std::optional<JobStatus> status = AskStatus(scheduler, destination.queue(), job);
+        if (!status) {
+            PrintFailure lost = scheduler.failure();
+            lost.sent = fate(takeBack());
+            return link.fail(lost);
+        }
+        const QString ended = Said(status->message, status->jobReasons);
+        switch (status->jobState) {
+        case IPP_JSTATE_COMPLETED:
+            return link.end(Result::Completed);
+        case IPP_JSTATE_CANCELED:
+            return link.fail({PrintFailure::Kind::JobCancelled, printer, ended});
+        case IPP_JSTATE_ABORTED:
+            return link.fail({PrintFailure::Kind::JobAborted, printer, ended});
+        default:
+            break;
+        }
+        const bool printerStopped = status->printerState == IPP_PSTATE_STOPPED;
+        const QStringList errors = PrinterErrors(*status);
+        const bool jobStuck = status->jobState == IPP_JSTATE_HELD || status->jobState == IPP_JSTATE_STOPPED;
+        troubles = printerStopped || jobStuck || !errors.isEmpty() ? troubles + 1 : 0;
+        if (troubles >= TroubleSightings) {
+            const PrintFailure::SentJob sent = fate(takeBack());
+            if (printerStopped)
+                return link.fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
+            if (!errors.isEmpty())
+                return link.fail({PrintFailure::Kind::PrinterError, printer,
+                                     Said(status->message, errors.join(QStringLiteral(", "))), sent});
+            if (status->jobState == IPP_JSTATE_HELD)
+                return link.fail({PrintFailure::Kind::JobHeld, printer, Said(status->message), sent});
+            return link.fail({PrintFailure::Kind::JobStopped, printer, Said(status->message), sent});
+        }
+        link.stage(status->jobState == IPP_JSTATE_PROCESSING ? Stage::Printing : Stage::Waiting);
+    }
+}
+
+static_assert(std::is_same_v<decltype(&kyusei_print_work), PrintWorkEntry>);
