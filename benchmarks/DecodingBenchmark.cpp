@@ -1,10 +1,10 @@
-#include "DecodingBenchmark.h"
+#include "benchmarks/DecodingBenchmark.h"
 
-#include "Cp932.h"
-#include "LineReader.h"
-#include "Timing.h"
-#include "ReadingFiles.h"
-#include "ResultTable.h"
+#include "benchmarks/ResultTable.h"
+#include "benchmarks/Timing.h"
+#include "reading/Cp932.h"
+#include "reading/LineReader.h"
+#include "reading/ReadingFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +12,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-namespace {
+namespace
+{
 
 constexpr qsizetype FileSize = 10 * 1000 * 1000;
 
@@ -96,9 +97,11 @@ void BenchDecoding(ResultTable& table, int runs)
         decodedCharacters = text.size();
     }
     if (lineCharacters != decodedCharacters) {
-        table.addMissing(measure, QStringLiteral("the lines hold %1 characters with their CR LF, the decoded text %2")
-                                      .arg(lineCharacters)
-                                      .arg(decodedCharacters));
+        table.addMissing(
+            measure,
+            QStringLiteral("the lines hold %1 characters with their CR LF, the decoded text %2")
+                .arg(lineCharacters)
+                .arg(decodedCharacters));
         return;
     }
     const double readLinesRate = megabytes / (Median(readLinesTimes) / 1000);

@@ -1,6 +1,6 @@
 // The start-up floor of any Japanese window: one window with one Japanese label in the face
 // and size of the entry window's title label, shown as the program shows its entry window.
-#include "JapaneseGothic.h"
+#include "fonts/JapaneseGothic.h"
 
 #include <QApplication>
 #include <QLabel>

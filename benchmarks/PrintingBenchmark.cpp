@@ -1,16 +1,16 @@
-#include "PrintingBenchmark.h"
+#include "benchmarks/PrintingBenchmark.h"
 
-#include "Calendar.h"
-#include "LinePrinter.h"
-#include "PrintFailure.h"
-#include "PrintJob.h"
-#include "Printout.h"
-#include "PrivateScheduler.h"
-#include "ReadingFiles.h"
-#include "ReadingNumbers.h"
-#include "ReadingTexts.h"
-#include "ResultTable.h"
-#include "Timing.h"
+#include "benchmarks/ResultTable.h"
+#include "benchmarks/Timing.h"
+#include "printing/LinePrinter.h"
+#include "printing/PrintFailure.h"
+#include "printing/PrintJob.h"
+#include "reading/Calendar.h"
+#include "reading/Printout.h"
+#include "reading/ReadingFiles.h"
+#include "reading/ReadingNumbers.h"
+#include "reading/ReadingTexts.h"
+#include "tests/support/PrivateScheduler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,11 +27,13 @@
 #include <chrono>
 #include <optional>
 
-namespace {
+namespace
+{
 
 // A CUPS scheduler of the benchmark's own (the print tests' script), whose default queue
 // writes PDF files; this process prints on it and on nothing else.
-class PrivateScheduler {
+class PrivateScheduler
+{
 public:
     PrivateScheduler() : folder(QStringLiteral("/tmp/kyusei-bench-XXXXXX"))
     {
@@ -40,9 +42,10 @@ public:
             return;
         }
         // The queues' filters run as user lp when the benchmark runs as root.
-        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                 QFile::ReadGroup | QFile::ExeGroup |
-                                                 QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner | QFile::ReadGroup |
+                                                 QFile::ExeGroup | QFile::ReadOther |
+                                                 QFile::ExeOther);
         if (!script(QStringLiteral("start")))
             return;
         // Before the first call into libcups, which reads them once.
@@ -65,9 +68,11 @@ private:
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("bash"), {QStringLiteral(KYUSEI_PRIVATE_CUPSD), action, folder.path()});
+        process.start(QStringLiteral("bash"),
+                      {QStringLiteral(KYUSEI_PRIVATE_CUPSD), action, folder.path()});
         if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-            error = QStringLiteral("private-cupsd.sh %1: %2").arg(action, QString::fromLocal8Bit(process.readAll()).trimmed());
+            error = QStringLiteral("private-cupsd.sh %1: %2")
+                        .arg(action, QString::fromLocal8Bit(process.readAll()).trimmed());
             return false;
         }
         return true;
@@ -82,8 +87,8 @@ std::optional<QStringList> Printout(int pages, QString& error)
 {
     const int yearIndex = 1979 - FirstYear;
     const ProfileTexts profile(QStringLiteral("テスト"), Sex::Male, yearIndex, 0, 0);
-    const ReadingFiles files = BuildReadingFiles(QStringLiteral(KYUSEI_TEXTS),
-                                                 ComputeReadingNumbers(yearIndex, 0, 0));
+    const ReadingFiles files =
+        BuildReadingFiles(QStringLiteral(KYUSEI_TEXTS), ComputeReadingNumbers(yearIndex, 0, 0));
     QStringList reading;
     if (const auto failure = PrintedLines(profile, files, reading)) {
         error = ReadErrorText(*failure);
@@ -103,7 +108,8 @@ bool WaitForIdleQueue()
     patience.start();
     while (patience.elapsed() < 120000) {
         cups_job_t* jobs = nullptr;
-        const int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+        const int active =
+            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
         cupsFreeJobs(active, jobs);
         if (active == 0)
             return true;
@@ -113,10 +119,10 @@ bool WaitForIdleQueue()
 }
 
 struct PrintTiming {
-    double whole = 0;           // first line to the document finished
-    QList<double> pageTimes;    // each page's lines, first page without the document's start
-    double submitted = 0;       // the button to the queue holding the job
-    double completed = 0;       // the button to the printer having printed it
+    double whole = 0;        // first line to the document finished
+    QList<double> pageTimes; // each page's lines, first page without the document's start
+    double submitted = 0;    // the button to the queue holding the job
+    double completed = 0;    // the button to the printer having printed it
 };
 
 // Prints as the print button does: the job finds the default printer, the lines are drawn for
@@ -201,7 +207,8 @@ void BenchPrinting(ResultTable& table, int runs)
     if (!shortPrint || !longPrint)
         return table.addMissing(measure, error);
 
-    QTextStream(stderr) << "printing: " << runs << " prints of 2 and of 20 pages on a private queue\n";
+    QTextStream(stderr) << "printing: " << runs
+                        << " prints of 2 and of 20 pages on a private queue\n";
     QList<double> shortTimes;
     QList<double> longTimes;
     QList<double> earlyPages;
@@ -233,11 +240,12 @@ void BenchPrinting(ResultTable& table, int runs)
     const double early = Median(earlyPages);
     const double late = Median(latePages);
     table.add(QStringLiteral("printing: one page's lines, pages 12-20 of 20"), Ms(late),
-              Ms(early) + QStringLiteral(" pages 2-10"), late / early, ResultTable::Goal::AtMost, 1.3);
+              Ms(early) + QStringLiteral(" pages 2-10"), late / early, ResultTable::Goal::AtMost,
+              1.3);
     // What the user waits for now: the printer having printed, not only the queue holding it.
     const double toSubmission = Median(submitted);
     const double toCompletion = Median(completed);
-    table.add(QStringLiteral("printing: button to printed (job completed), 2 pages"), Ms(toCompletion),
-              Ms(toSubmission) + QStringLiteral(" to the queue holding it"), toCompletion / toSubmission,
-              ResultTable::Goal::None, 0);
+    table.add(QStringLiteral("printing: button to printed (job completed), 2 pages"),
+              Ms(toCompletion), Ms(toSubmission) + QStringLiteral(" to the queue holding it"),
+              toCompletion / toSubmission, ResultTable::Goal::None, 0);
 }

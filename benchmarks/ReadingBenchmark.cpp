@@ -1,11 +1,11 @@
-#include "ReadingBenchmark.h"
+#include "benchmarks/ReadingBenchmark.h"
 
-#include "Application.h"
-#include "Form1.h"
-#include "Form2.h"
-#include "ModalBoxes.h"
-#include "Timing.h"
-#include "ResultTable.h"
+#include "benchmarks/ResultTable.h"
+#include "benchmarks/Timing.h"
+#include "forms/Application.h"
+#include "forms/Form1.h"
+#include "forms/Form2.h"
+#include "tests/support/ModalBoxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +20,8 @@
 #include <memory>
 #include <optional>
 
-namespace {
+namespace
+{
 
 constexpr int EarlierReadings = 200;
 
@@ -34,7 +35,8 @@ bool IsResultList(QObject* object)
 
 // Answers each message box with OK for real, through its button, as soon as it is shown,
 // and notes when it clicked; notes too when the result list is next painted.
-class Driver : public QObject {
+class Driver : public QObject
+{
 public:
     Driver()
         : answerer(QMessageBox::Ok, [this](const SeenBox& box) {
@@ -104,7 +106,8 @@ std::optional<Timing> ReadOnce(Form1& form, Driver& driver, int& lines, QString&
         if (!earlier)
             earlier = qobject_cast<Form2*>(window);
     }
-    const auto* earlierList = earlier ? earlier->findChild<QListWidget*>(QStringLiteral("List1")) : nullptr;
+    const auto* earlierList =
+        earlier ? earlier->findChild<QListWidget*>(QStringLiteral("List1")) : nullptr;
     const int before = earlierList ? earlierList->count() : 0;
 
     driver.boxTitle.clear();
@@ -113,7 +116,9 @@ std::optional<Timing> ReadOnce(Form1& form, Driver& driver, int& lines, QString&
 
     Form2* result = ShownResult();
     if (driver.boxTitle != QStringLiteral("確認") || !result) {
-        error = QStringLiteral("the start showed \"%1\" instead of the confirmation and the reading").arg(driver.boxTitle);
+        error =
+            QStringLiteral("the start showed \"%1\" instead of the confirmation and the reading")
+                .arg(driver.boxTitle);
         return std::nullopt;
     }
     auto* list = result->findChild<QListWidget*>(QStringLiteral("List1"));
@@ -132,7 +137,8 @@ std::optional<Timing> ReadOnce(Form1& form, Driver& driver, int& lines, QString&
         error = QStringLiteral("the result list was not painted");
         return std::nullopt;
     }
-    const Timing timing{Milliseconds(filled - driver.clickedAt), Milliseconds(*driver.paintedAt - driver.clickedAt)};
+    const Timing timing{Milliseconds(filled - driver.clickedAt),
+                        Milliseconds(*driver.paintedAt - driver.clickedAt)};
 
     result->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
     return timing;
@@ -146,12 +152,10 @@ void BenchReading(ResultTable& table, int runs)
     Driver driver;
     int lines = 0;
     QString error;
-    const auto missing = [&](const QString& measure) {
-        table.addMissing(measure, error);
-    };
+    const auto missing = [&](const QString& measure) { table.addMissing(measure, error); };
 
-    QTextStream(stderr) << "reading: " << runs << " fresh entry windows, then " << EarlierReadings + runs
-                        << " readings in one\n";
+    QTextStream(stderr) << "reading: " << runs << " fresh entry windows, then "
+                        << EarlierReadings + runs << " readings in one\n";
     // The process's first windows load styles, fonts and the translation: not part of a reading.
     {
         auto warmUp = OpenEntry();
@@ -195,15 +199,17 @@ void BenchReading(ResultTable& table, int runs)
     const double later = Median(laterFilled);
     const double first = Median(firstFilled);
     const double next = Median(nextFilled);
-    const QString after = QStringLiteral("reading: OK to Form2 filled, %1 readings in the list").arg(EarlierReadings);
+    const QString after =
+        QStringLiteral("reading: OK to Form2 filled, %1 readings in the list").arg(EarlierReadings);
     table.add(after, Ms(later), Ms(first) + QStringLiteral(" first reading"), later / first,
               ResultTable::Goal::AtMost, 2);
-    table.add(after, Ms(later), Ms(next) + QStringLiteral(" readings 2-%1").arg(1 + runs), later / next,
-              ResultTable::Goal::AtMost, 2);
+    table.add(after, Ms(later), Ms(next) + QStringLiteral(" readings 2-%1").arg(1 + runs),
+              later / next, ResultTable::Goal::AtMost, 2);
     const double laterShown = Median(laterPainted);
     const double firstShown = Median(firstPainted);
-    table.add(QStringLiteral("reading: OK to Form2 painted, %1 readings in the list").arg(EarlierReadings),
-              Ms(laterShown), Ms(firstShown) + QStringLiteral(" first reading"), laterShown / firstShown,
-              ResultTable::Goal::AtMost, 2);
+    table.add(QStringLiteral("reading: OK to Form2 painted, %1 readings in the list")
+                  .arg(EarlierReadings),
+              Ms(laterShown), Ms(firstShown) + QStringLiteral(" first reading"),
+              laterShown / firstShown, ResultTable::Goal::AtMost, 2);
     QTextStream(stderr) << "reading: " << lines << " lines a reading\n";
 }

@@ -1,11 +1,12 @@
-#include "ResultTable.h"
+#include "benchmarks/ResultTable.h"
 
 #include <QTextStream>
 
 #include <algorithm>
 #include <array>
 
-namespace {
+namespace
+{
 
 QString Times(double ratio)
 {
@@ -27,7 +28,8 @@ void ResultTable::add(const QString& measure, const QString& value, const QStrin
     Row row{measure, value, baseline, Times(ratio), QStringLiteral("-"), QStringLiteral("-")};
     if (goal != Goal::None) {
         const bool met = goal == Goal::AtMost ? ratio <= limit : ratio >= limit;
-        row.goal = (goal == Goal::AtMost ? QStringLiteral("≤ ") : QStringLiteral("≥ ")) + Times(limit);
+        row.goal =
+            (goal == Goal::AtMost ? QStringLiteral("≤ ") : QStringLiteral("≥ ")) + Times(limit);
         row.met = met ? QStringLiteral("yes") : QStringLiteral("NO");
     }
     rows.append(row);
@@ -40,9 +42,9 @@ void ResultTable::addMissing(const QString& measure, const QString& reason)
 
 void ResultTable::print() const
 {
-    const QStringList header = {QStringLiteral("measure"), QStringLiteral("value"),
+    const QStringList header = {QStringLiteral("measure"),  QStringLiteral("value"),
                                 QStringLiteral("baseline"), QStringLiteral("ratio"),
-                                QStringLiteral("goal"), QStringLiteral("met?")};
+                                QStringLiteral("goal"),     QStringLiteral("met?")};
     std::array<qsizetype, 5> width{};
     for (int column = 0; column < 5; ++column)
         width[column] = header[column].size() + 2;

@@ -4,7 +4,8 @@
 #include <QString>
 
 // The figures of a run: each measure beside the baseline it is compared with and its goal.
-class ResultTable {
+class ResultTable
+{
 public:
     enum class Goal { AtMost, AtLeast, None };
 

@@ -1,4 +1,4 @@
-#include "ShownProbe.h"
+#include "benchmarks/ShownProbe.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
-class FirstPaintReporter : public QObject {
+class FirstPaintReporter : public QObject
+{
 public:
     FirstPaintReporter() { QCoreApplication::instance()->installEventFilter(this); }
 

@@ -1,7 +1,7 @@
-#include "StartUpBenchmark.h"
+#include "benchmarks/StartUpBenchmark.h"
 
-#include "Timing.h"
-#include "ResultTable.h"
+#include "benchmarks/ResultTable.h"
+#include "benchmarks/Timing.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,7 +10,8 @@
 #include <chrono>
 #include <optional>
 
-namespace {
+namespace
+{
 
 struct Shown {
     double milliseconds = 0;
@@ -45,14 +46,17 @@ std::optional<Shown> TimeToShown(const QString& program, const QProcessEnvironme
         bool number = false;
         const qint64 shown = fields.value(1).toLongLong(&number);
         if (number)
-            return Shown{(shown - started) / 1e6, QString::fromUtf8(line.mid(line.indexOf(' ', 13) + 1))};
+            return Shown{(shown - started) / 1e6,
+                         QString::fromUtf8(line.mid(line.indexOf(' ', 13) + 1))};
     }
-    error = program + QStringLiteral(" ended without the probe's report (is the probe plugin built?)");
+    error =
+        program + QStringLiteral(" ended without the probe's report (is the probe plugin built?)");
     return std::nullopt;
 }
 
 // A private X server on a free display, for as long as it lives.
-class XServer {
+class XServer
+{
 public:
     XServer()
     {
@@ -62,8 +66,9 @@ public:
             return;
         }
         server.setProgram(xvfb);
-        server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+        server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                             QStringLiteral("-screen"), QStringLiteral("0"),
                              QStringLiteral("1280x1024x24")});
         server.setStandardErrorFile(QProcess::nullDevice());
         server.start();
@@ -97,7 +102,8 @@ private:
 
 // A private session bus, as every desktop session has: without one, Qt's first D-Bus call
 // starts dbus-launch and waits for it, which no user pays and which varies a lot.
-class SessionBus {
+class SessionBus
+{
 public:
     SessionBus()
     {
@@ -105,7 +111,8 @@ public:
         if (daemon.isEmpty())
             return;
         bus.setProgram(daemon);
-        bus.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        bus.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
+                          QStringLiteral("--print-address=1")});
         bus.setStandardErrorFile(QProcess::nullDevice());
         bus.start();
         QByteArray line;
@@ -136,14 +143,17 @@ struct Goals {
     double againstJapaneseLabel;
 };
 
-void Measure(ResultTable& table, const QString& label, QProcessEnvironment environment, int runs, Goals goals)
+void Measure(ResultTable& table, const QString& label, QProcessEnvironment environment, int runs,
+             Goals goals)
 {
-    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("kyuseishownprobe"));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
+                       QStringLiteral("kyuseishownprobe"));
     environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(KYUSEI_PROBE_PLUGINS));
     const QString program = QStringLiteral(KYUSEI_PROGRAM);
     const QString empty = QStringLiteral(KYUSEI_EMPTY_WINDOW);
     const QString japaneseLabel = QStringLiteral(KYUSEI_JAPANESE_LABEL_WINDOW);
-    const QString measure = QStringLiteral("start-up, %1: process start to Form1 painted").arg(label);
+    const QString measure =
+        QStringLiteral("start-up, %1: process start to Form1 painted").arg(label);
 
     QList<double> programTimes;
     QList<double> emptyTimes;
@@ -154,13 +164,16 @@ void Measure(ResultTable& table, const QString& label, QProcessEnvironment envir
     for (int run = -1; run < runs; ++run) {
         const auto shown = TimeToShown(program, environment, error);
         const auto emptyShown = shown ? TimeToShown(empty, environment, error) : std::nullopt;
-        const auto labelShown = emptyShown ? TimeToShown(japaneseLabel, environment, error) : std::nullopt;
+        const auto labelShown =
+            emptyShown ? TimeToShown(japaneseLabel, environment, error) : std::nullopt;
         if (!labelShown) {
             table.addMissing(measure, error);
             return;
         }
         if (shown->title != QStringLiteral("九星占い")) {
-            table.addMissing(measure, QStringLiteral("the first window painted was \"%1\", not Form1").arg(shown->title));
+            table.addMissing(
+                measure,
+                QStringLiteral("the first window painted was \"%1\", not Form1").arg(shown->title));
             return;
         }
         if (run >= 0) {
@@ -172,11 +185,14 @@ void Measure(ResultTable& table, const QString& label, QProcessEnvironment envir
     const double value = Median(programTimes);
     const QString shownValue = QStringLiteral("%1 ms").arg(value, 0, 'f', 1);
     const double emptyBaseline = Median(emptyTimes);
-    table.add(measure, shownValue, QStringLiteral("%1 ms empty window").arg(emptyBaseline, 0, 'f', 1),
-              value / emptyBaseline, goals.againstEmpty ? ResultTable::Goal::AtMost : ResultTable::Goal::None,
+    table.add(measure, shownValue,
+              QStringLiteral("%1 ms empty window").arg(emptyBaseline, 0, 'f', 1),
+              value / emptyBaseline,
+              goals.againstEmpty ? ResultTable::Goal::AtMost : ResultTable::Goal::None,
               goals.againstEmpty.value_or(0));
     const double labelBaseline = Median(labelTimes);
-    table.add(measure, shownValue, QStringLiteral("%1 ms Japanese label window").arg(labelBaseline, 0, 'f', 1),
+    table.add(measure, shownValue,
+              QStringLiteral("%1 ms Japanese label window").arg(labelBaseline, 0, 'f', 1),
               value / labelBaseline, ResultTable::Goal::AtMost, goals.againstJapaneseLabel);
 }
 
@@ -189,7 +205,8 @@ void BenchStartUp(ResultTable& table, int runs)
     if (!bus.address.isEmpty())
         system.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
     else
-        QTextStream(stderr) << "start-up: no dbus-daemon (Debian package dbus-daemon), measured without a session bus\n";
+        QTextStream(stderr) << "start-up: no dbus-daemon (Debian package dbus-daemon), measured "
+                               "without a session bus\n";
 
     QTextStream(stderr) << "start-up: " << runs << " starts of each program, offscreen\n";
     QProcessEnvironment offscreen = system;
@@ -202,7 +219,8 @@ void BenchStartUp(ResultTable& table, int runs)
         table.addMissing(QStringLiteral("start-up, Xvfb"), x.error);
         return;
     }
-    QTextStream(stderr) << "start-up: " << runs << " starts of each program, Xvfb " << x.display << '\n';
+    QTextStream(stderr) << "start-up: " << runs << " starts of each program, Xvfb " << x.display
+                        << '\n';
     QProcessEnvironment xcb = system;
     xcb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     xcb.insert(QStringLiteral("DISPLAY"), x.display);

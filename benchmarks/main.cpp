@@ -1,11 +1,11 @@
 // kyusei-bench [--runs N] [start-up] [reading] [decoding] [printing]
 // Runs the chosen benchmarks (all by default) and prints their figures against their goals.
 // It never fails on a figure: a goal missed is a finding, shown as "NO".
-#include "DecodingBenchmark.h"
-#include "PrintingBenchmark.h"
-#include "ReadingBenchmark.h"
-#include "ResultTable.h"
-#include "StartUpBenchmark.h"
+#include "benchmarks/DecodingBenchmark.h"
+#include "benchmarks/PrintingBenchmark.h"
+#include "benchmarks/ReadingBenchmark.h"
+#include "benchmarks/ResultTable.h"
+#include "benchmarks/StartUpBenchmark.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -13,7 +13,8 @@
 #include <functional>
 #include <map>
 
-namespace {
+namespace
+{
 
 QtMessageHandler qtHandler = nullptr;
 
@@ -62,7 +63,8 @@ int main(int argc, char* argv[])
             continue;
         }
         if (!benchmarks.contains(argument)) {
-            QTextStream(stderr) << "usage: kyusei-bench [--runs N] [" << order.join(u"] [") << "]\n";
+            QTextStream(stderr) << "usage: kyusei-bench [--runs N] [" << order.join(u"] [")
+                                << "]\n";
             return 2;
         }
         chosen.append(argument);

@@ -1,4 +1,4 @@
-#include "JapaneseGothic.h"
+#include "fonts/JapaneseGothic.h"
 
 #include <QFontDatabase>
 

@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "forms/Application.h"
 
-#include "JapaneseGothic.h"
+#include "fonts/JapaneseGothic.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -10,7 +10,8 @@
 #include <QTranslator>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 // Plain widgets are read out as nothing in particular; both windows are dialogs to a screen
 // reader, as they are to the window manager. Only the role changes: the keys stay the

@@ -1,11 +1,13 @@
-#include "EnterPressesButton.h"
+#include "forms/EnterPressesButton.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
-class EnterFilter : public QObject {
+class EnterFilter : public QObject
+{
 public:
     explicit EnterFilter(QPushButton& watched) : QObject(&watched), button(watched) {}
 

@@ -1,17 +1,17 @@
-#include "Form1.h"
+#include "forms/Form1.h"
 
-#include "Calendar.h"
-#include "EnterPressesButton.h"
-#include "Form2.h"
-#include "JapaneseGothic.h"
-#include "LineReader.h"
-#include "MessageBoxes.h"
-#include "Module1.h"
-#include "NameValidator.h"
-#include "ReadingFiles.h"
-#include "ReadingNumbers.h"
-#include "ReadingTexts.h"
-#include "WindowGeometry.h"
+#include "fonts/JapaneseGothic.h"
+#include "forms/EnterPressesButton.h"
+#include "forms/Form2.h"
+#include "forms/MessageBoxes.h"
+#include "forms/Module1.h"
+#include "forms/NameValidator.h"
+#include "forms/WindowGeometry.h"
+#include "reading/Calendar.h"
+#include "reading/LineReader.h"
+#include "reading/ReadingFiles.h"
+#include "reading/ReadingNumbers.h"
+#include "reading/ReadingTexts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +23,8 @@
 #include <QRadioButton>
 #include <QStyle>
 
-namespace {
+namespace
+{
 
 constexpr int NameLength = 16;
 constexpr int InitialYearIndex = 1979 - FirstYear;
@@ -66,7 +67,8 @@ QListWidget* MakeList(QWidget* parent, const QString& accessibleName, const QStr
 
 // The two option buttons as one group named "性別" for screen readers, which tie each button
 // to the group; on screen Label1 shows the caption, so the group draws nothing itself.
-class OptionGroup : public QGroupBox {
+class OptionGroup : public QGroupBox
+{
 public:
     OptionGroup(const QString& name, QWidget* parent) : QGroupBox(name, parent) {}
 
@@ -136,8 +138,11 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
     };
     Label14 = label("Label14", QStringLiteral("★九星占い"), TwipsRect(1200, 240, 2175, 495));
     Label14->setFont(LabelFont(20.25));
-    Label2 = label("Label2", QStringLiteral("●生年月日、性別と名前を選択したら「判定開始！」ボタンをクリックして下さい。"),
-                   TwipsRect(720, 1080, 3135, 375));
+    Label2 =
+        label("Label2",
+              QStringLiteral(
+                  "●生年月日、性別と名前を選択したら「判定開始！」ボタンをクリックして下さい。"),
+              TwipsRect(720, 1080, 3135, 375));
     Label2->setFont(QApplication::font());
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -203,7 +208,8 @@ void Form1::fitControlsToTheirContent()
         option->move(option->pos() - pair.topLeft());
     for (QLabel* label : {Label14, Label4, Label3[0], Label3[1], Label3[2], Label1})
         growAroundCentre(label);
-    Label2->resize(Label2->width(), std::max(Label2->height(), Label2->heightForWidth(Label2->width())));
+    Label2->resize(Label2->width(),
+                   std::max(Label2->height(), Label2->heightForWidth(Label2->width())));
 }
 
 // The lists end on a whole row: they shrink to their last whole row, or grow into the free
@@ -255,15 +261,31 @@ void Form1::TEXT1_CHANGE()
         Command1[0]->setEnabled(false);
 }
 
-void Form1::Text1_Gotfocus() { SetBackground(*Text1, QPalette::Base, Focused); }
-void Form1::Text1_Lostfocus() { SetBackground(*Text1, QPalette::Base, Unfocused); }
-void Form1::List1_Gotfocus(int index) { SetBackground(*List1[index], QPalette::Base, Focused); }
-void Form1::List1_Lostfocus(int index) { SetBackground(*List1[index], QPalette::Base, Unfocused); }
-void Form1::Option1_Gotfocus(int index) { SetBackground(*Option1[index], QPalette::Window, Focused); }
+void Form1::Text1_Gotfocus()
+{
+    SetBackground(*Text1, QPalette::Base, Focused);
+}
+void Form1::Text1_Lostfocus()
+{
+    SetBackground(*Text1, QPalette::Base, Unfocused);
+}
+void Form1::List1_Gotfocus(int index)
+{
+    SetBackground(*List1[index], QPalette::Base, Focused);
+}
+void Form1::List1_Lostfocus(int index)
+{
+    SetBackground(*List1[index], QPalette::Base, Unfocused);
+}
+void Form1::Option1_Gotfocus(int index)
+{
+    SetBackground(*Option1[index], QPalette::Window, Focused);
+}
 
 void Form1::Option1_Lostfocus(int index)
 {
-    SetBackground(*Option1[index], QPalette::Window, QApplication::palette().color(QPalette::Button));
+    SetBackground(*Option1[index], QPalette::Window,
+                  QApplication::palette().color(QPalette::Button));
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
@@ -311,9 +333,10 @@ void Form1::Command1_Click(int /*index*/)
 {
     // A list left without a selection (a removed day, a selection undone by Ctrl+click)
     // gives no date to read.
-    static const std::array<QString, 3> chooseOne = {QStringLiteral("生まれた年を選んでください。"),
-                                                     QStringLiteral("生まれた月を選んでください。"),
-                                                     QStringLiteral("生まれた日を選んでください。")};
+    static const std::array<QString, 3> chooseOne = {
+        QStringLiteral("生まれた年を選んでください。"),
+        QStringLiteral("生まれた月を選んでください。"),
+        QStringLiteral("生まれた日を選んでください。")};
     std::array<int, 3> selected{};
     for (int list = 0; list < 3; ++list)
         selected[list] = SelectedIndex(*List1[list]);
@@ -336,7 +359,8 @@ void Form1::Command1_Click(int /*index*/)
     const ReadingNumbers numbers = ComputeReadingNumbers(
         std::int16_t(yearIndex), std::int16_t(monthIndex), std::int16_t(dayIndex));
 
-    const QString question = ConfirmationText(state.texts).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString question =
+        ConfirmationText(state.texts).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!AskOkCancel(this, QStringLiteral("確認"), question)) {
         focusAfterBox(Text1);
         return;

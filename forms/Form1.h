@@ -21,7 +21,8 @@ class QRadioButton;
 // hands the whole reading to the result window (Form2), which takes this window's place.
 // From there the back button returns here unchanged, and the print button prints the reading
 // named in ReadingState and then clears this window for the next person.
-class Form1 : public QWidget {
+class Form1 : public QWidget
+{
     Q_OBJECT
 public:
     // folder: where the reading files are, the executable's own folder by default.
@@ -56,7 +57,7 @@ private:
 
     QString textsFolder;
     QLineEdit* Text1;
-    std::array<QListWidget*, 3> List1; // year, month, day
+    std::array<QListWidget*, 3> List1;    // year, month, day
     std::array<QRadioButton*, 2> Option1; // 男性, 女性
     QGroupBox* Option1Group;
     std::array<QPushButton*, 1> Command1;

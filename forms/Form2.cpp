@@ -1,25 +1,26 @@
-#include "Form2.h"
+#include "forms/Form2.h"
 
-#include "EnterPressesButton.h"
-#include "Form1.h"
-#include "LineReader.h"
-#include "LinePrinter.h"
-#include "MessageBoxes.h"
-#include "Module1.h"
-#include "PrintJob.h"
-#include "PrintProgress.h"
-#include "Printout.h"
-#include "ReadingTexts.h"
-#include "WindowGeometry.h"
+#include "forms/EnterPressesButton.h"
+#include "forms/Form1.h"
+#include "forms/MessageBoxes.h"
+#include "forms/Module1.h"
+#include "forms/PrintProgress.h"
+#include "forms/WindowGeometry.h"
+#include "printing/LinePrinter.h"
+#include "printing/PrintJob.h"
+#include "reading/LineReader.h"
+#include "reading/Printout.h"
+#include "reading/ReadingTexts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QScrollBar>
+#include <QTemporaryFile>
 
-namespace {
+namespace
+{
 
 const QString EndOfDocument(QChar(0));
 
@@ -83,7 +84,8 @@ void Form2::ShowReading(const QStringList& reading)
 void Form2::PrintOut(const QString& prntxt)
 {
     if (!printer)
-        printer = std::make_unique<LinePrinter>(LinesPerPage, printJob->page(), QStringLiteral("九星占い"));
+        printer = std::make_unique<LinePrinter>(LinesPerPage, printJob->page(),
+                                                QStringLiteral("九星占い"));
     if (prntxt == EndOfDocument) {
         if (const auto failure = printer->finish(); failure && !printFailure)
             printFailure = failure;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintFailure.h"
+#include "printing/PrintFailure.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -17,7 +17,8 @@ class QPushButton;
 
 // The result window: the readings shown so far, newest first, and the way to print the
 // current one or to go back and correct the profile.
-class Form2 : public QWidget {
+class Form2 : public QWidget
+{
     Q_OBJECT
 public:
     explicit Form2(Form1& entryWindow);

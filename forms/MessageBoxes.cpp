@@ -1,6 +1,7 @@
-#include "MessageBoxes.h"
+#include "forms/MessageBoxes.h"
 
-namespace {
+namespace
+{
 
 int Show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
          QMessageBox::StandardButtons buttons)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReadingFiles.h"
-#include "ReadingTexts.h"
+#include "reading/ReadingFiles.h"
+#include "reading/ReadingTexts.h"
 
 // The profile texts of the last start and the five files of the last reading shown: written by
 // the start button of the entry window only, read by the printout, which prints the head from
@@ -11,6 +11,7 @@ struct ReadingState {
     ReadingFiles files;
 };
 
-namespace Module1 {
+namespace Module1
+{
 inline ReadingState readingState;
 }

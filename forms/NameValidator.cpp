@@ -1,12 +1,13 @@
-#include "NameValidator.h"
+#include "forms/NameValidator.h"
 
-namespace {
+namespace
+{
 
 int CharacterCount(QStringView text)
 {
     return static_cast<int>(text.size() - std::count_if(text.begin(), text.end(), [](QChar c) {
-                                              return c.isLowSurrogate();
-                                          }));
+                                return c.isLowSurrogate();
+                            }));
 }
 
 bool IsControlOrLineSeparator(QChar c)
@@ -47,10 +48,8 @@ QValidator::State NameValidator::validate(QString& input, int& pos) const
     OnOneLine(input, pos);
     int excess = CharacterCount(input) - maxCharacters;
     while (excess > 0 && pos > 0) {
-        const int width = pos >= 2 && input[pos - 1].isLowSurrogate() &&
-                                  input[pos - 2].isHighSurrogate()
-                              ? 2
-                              : 1;
+        const int width =
+            pos >= 2 && input[pos - 1].isLowSurrogate() && input[pos - 2].isHighSurrogate() ? 2 : 1;
         pos -= width;
         input.remove(pos, width);
         --excess;

@@ -7,7 +7,8 @@
 // character outside the Basic Multilingual Plane as one and never cuts one in half; what goes
 // beyond it is taken from what was just typed or pasted, before the cursor, as a length limit
 // would.
-class NameValidator : public QValidator {
+class NameValidator : public QValidator
+{
 public:
     NameValidator(int limit, QObject* parent);
     State validate(QString& input, int& pos) const override;

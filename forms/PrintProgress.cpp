@@ -1,7 +1,7 @@
-#include "PrintProgress.h"
+#include "forms/PrintProgress.h"
 
-#include "PrintJob.h"
-#include "WindowGeometry.h"
+#include "forms/WindowGeometry.h"
+#include "printing/PrintJob.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -13,7 +13,8 @@ PrintProgress::PrintProgress(PrintJob& followed, QWidget* parent) : QDialog(pare
 {
     setObjectName(QStringLiteral("PrintProgress"));
     setWindowTitle(QStringLiteral("九星占い"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
 
     auto* heading = new QLabel(QStringLiteral("印刷しています…"), this);
@@ -48,11 +49,13 @@ PrintProgress::PrintProgress(PrintJob& followed, QWidget* parent) : QDialog(pare
 void PrintProgress::showStage()
 {
     const QString name = job.printerName();
-    printer->setText(QStringLiteral("プリンター：%1").arg(name.isEmpty() ? QStringLiteral("（確認中）") : name));
+    printer->setText(
+        QStringLiteral("プリンター：%1").arg(name.isEmpty() ? QStringLiteral("（確認中）") : name));
     QString text;
     switch (job.stage()) {
     case PrintJob::Stage::LookingForPrinter:
-        text = name.isEmpty() ? QStringLiteral("プリンターを確認しています") : QStringLiteral("印刷の用意をしています");
+        text = name.isEmpty() ? QStringLiteral("プリンターを確認しています")
+                              : QStringLiteral("印刷の用意をしています");
         break;
     case PrintJob::Stage::Sending:
         text = QStringLiteral("プリンターに送っています");
@@ -86,7 +89,8 @@ bool PrintProgress::waitForPrinter()
 
 void PrintProgress::waitForEnd()
 {
-    waitUntil([](const PrintJob& running) { return running.result() != PrintJob::Result::Running; });
+    waitUntil(
+        [](const PrintJob& running) { return running.result() != PrintJob::Result::Running; });
     hide();
 }
 

@@ -8,7 +8,8 @@ class QPushButton;
 
 // The small modal box of a print run: 「印刷しています…」, the printer and what CUPS says of
 // the job, and 「中止」, which takes the job back. Its frame's close and Esc do the same.
-class PrintProgress : public QDialog {
+class PrintProgress : public QDialog
+{
     Q_OBJECT
 public:
     PrintProgress(PrintJob& followed, QWidget* parent);

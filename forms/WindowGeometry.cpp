@@ -1,4 +1,4 @@
-#include "WindowGeometry.h"
+#include "forms/WindowGeometry.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -6,7 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace {
+namespace
+{
 
 // Where Qt draws the frame itself (Wayland without server-side decorations), its title bar has
 // a maximize button even on a fixed window, and the compositor may maximize, make full-screen or
@@ -14,7 +15,8 @@ namespace {
 // given, or the compositor disconnects it for a protocol error. So such a window is fixed only
 // as a minimum: it takes whatever size it is given, asks at once to be restored, and returns to
 // its own size, the controls staying where they are meanwhile.
-class DrawnFrameKeeper : public QObject {
+class DrawnFrameKeeper : public QObject
+{
 public:
     DrawnFrameKeeper(QWidget& kept, QSize ownSize) : QObject(&kept), window(kept), size(ownSize)
     {

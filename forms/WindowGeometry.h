@@ -7,7 +7,10 @@ class QWidget;
 
 // The windows are laid out in twips: 1440 to the inch, 96 device-independent pixels to the
 // inch, so Qt's high-DPI scaling keeps the proportions on any screen.
-constexpr int Twips(int twips) { return (twips * 96 + 720) / 1440; }
+constexpr int Twips(int twips)
+{
+    return (twips * 96 + 720) / 1440;
+}
 
 constexpr QRect TwipsRect(int left, int top, int width, int height)
 {

@@ -1,5 +1,5 @@
-#include "Application.h"
-#include "Form1.h"
+#include "forms/Application.h"
+#include "forms/Form1.h"
 
 #include <QApplication>
 

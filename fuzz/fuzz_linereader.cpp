@@ -1,10 +1,10 @@
 // Arbitrary bytes as a reading file. Beyond not crashing or hanging, the line split that the
 // reader and the text checker share must cut the bytes where their line ends are, and the
 // decoder and the reader must hand out every line the bytes hold, whatever bad bytes follow.
-#include "Cp932.h"
-#include "LineReader.h"
-#include "RawLine.h"
-#include "ReadingFiles.h"
+#include "reading/Cp932.h"
+#include "reading/LineReader.h"
+#include "reading/RawLine.h"
+#include "reading/ReadingFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -20,7 +20,8 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Not assert(): it must hold in any build type, and libFuzzer keeps the input of an abort.
 void Require(bool holds, const char* what)

@@ -1,14 +1,15 @@
 // The part of a print job that talks to CUPS, built as a module of its own that the program
 // loads at its first print.
-#include "DefaultDestination.h"
-#include "PrintWork.h"
-#include "SchedulerConnection.h"
+#include "printing/DefaultDestination.h"
+#include "printing/PrintWork.h"
+#include "printing/SchedulerConnection.h"
 
 #include <QStringList>
 #include <QtGlobal>
 #include <type_traits>
 
-namespace {
+namespace
+{
 
 using Result = PrintJob::Result;
 using Stage = PrintJob::Stage;
@@ -41,12 +42,15 @@ ipp_t* Request(ipp_op_t operation, const char* uriName, const char* resource, in
 {
     char uri[HTTP_MAX_URI];
     if (value)
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, resource, value);
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                         resource, value);
     else
-        httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, resource);
+        httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                        resource);
     ipp_t* request = ippNewRequest(operation);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
     return request;
 }
 
@@ -54,8 +58,8 @@ std::optional<JobStatus> AskStatus(SchedulerConnection& scheduler, const char* q
 {
     JobStatus status;
     scheduler.startExchange();
-    ipp_t* jobResponse = cupsDoRequest(scheduler.http(),
-                                       Request(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%d", job), "/");
+    ipp_t* jobResponse = cupsDoRequest(
+        scheduler.http(), Request(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%d", job), "/");
     if (!jobResponse)
         return std::nullopt;
     status.jobState = ippGetInteger(ippFindAttribute(jobResponse, "job-state", IPP_TAG_ENUM), 0);
@@ -66,13 +70,15 @@ std::optional<JobStatus> AskStatus(SchedulerConnection& scheduler, const char* q
     scheduler.startExchange();
     const QByteArray printer = QByteArray("/printers/") + queue;
     ipp_t* printerResponse = cupsDoRequest(
-        scheduler.http(), Request(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printer.constData()), "/");
+        scheduler.http(),
+        Request(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printer.constData()), "/");
     if (!printerResponse)
         return std::nullopt;
-    status.printerState = ippGetInteger(ippFindAttribute(printerResponse, "printer-state", IPP_TAG_ENUM), 0);
+    status.printerState =
+        ippGetInteger(ippFindAttribute(printerResponse, "printer-state", IPP_TAG_ENUM), 0);
     const QString printerMessage = Text(printerResponse, "printer-state-message", IPP_TAG_TEXT);
-    status.printerReasons =
-        Text(printerResponse, "printer-state-reasons", IPP_TAG_KEYWORD).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    status.printerReasons = Text(printerResponse, "printer-state-reasons", IPP_TAG_KEYWORD)
+                                .split(QStringLiteral(", "), Qt::SkipEmptyParts);
     ippDelete(printerResponse);
 
     status.message = jobMessage.isEmpty() ? printerMessage : jobMessage;
@@ -118,12 +124,14 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
     link.stage(Stage::Sending);
     scheduler.startExchange();
     // Every option the destination carries goes with the job, as lp sends them.
-    const int job = cupsPrintFile2(scheduler.http(), destination.queue(), document->path.constData(),
-                                   document->title.constData(), destination.optionCount(), destination.options());
+    const int job = cupsPrintFile2(scheduler.http(), destination.queue(),
+                                   document->path.constData(), document->title.constData(),
+                                   destination.optionCount(), destination.options());
     if (job == 0) {
-        return link.fail(scheduler.timedOut() ? scheduler.failure()
-                                              : PrintFailure{PrintFailure::Kind::JobRefused, printer,
-                                                             QString::fromUtf8(cupsLastErrorString())});
+        return link.fail(scheduler.timedOut()
+                             ? scheduler.failure()
+                             : PrintFailure{PrintFailure::Kind::JobRefused, printer,
+                                            QString::fromUtf8(cupsLastErrorString())});
     }
 
     // Takes the job back; whether it is gone for good.
@@ -144,7 +152,8 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
                 return link.end(Result::Completed);
             if (cancelled || (status && status->jobState >= IPP_JSTATE_CANCELED))
                 return link.end(Result::Cancelled);
-            return link.fail({PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
+            return link.fail(
+                {PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
         }
         const std::optional<JobStatus> status = AskStatus(scheduler, destination.queue(), job);
         if (!status) {
@@ -165,7 +174,8 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
         }
         const bool printerStopped = status->printerState == IPP_PSTATE_STOPPED;
         const QStringList errors = PrinterErrors(*status);
-        const bool jobStuck = status->jobState == IPP_JSTATE_HELD || status->jobState == IPP_JSTATE_STOPPED;
+        const bool jobStuck =
+            status->jobState == IPP_JSTATE_HELD || status->jobState == IPP_JSTATE_STOPPED;
         troubles = printerStopped || jobStuck || !errors.isEmpty() ? troubles + 1 : 0;
         if (troubles >= TroubleSightings) {
             const PrintFailure::SentJob sent = fate(takeBack());
@@ -173,10 +183,12 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
                 return link.fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
             if (!errors.isEmpty())
                 return link.fail({PrintFailure::Kind::PrinterError, printer,
-                                     Said(status->message, errors.join(QStringLiteral(", "))), sent});
+                                  Said(status->message, errors.join(QStringLiteral(", "))), sent});
             if (status->jobState == IPP_JSTATE_HELD)
-                return link.fail({PrintFailure::Kind::JobHeld, printer, Said(status->message), sent});
-            return link.fail({PrintFailure::Kind::JobStopped, printer, Said(status->message), sent});
+                return link.fail(
+                    {PrintFailure::Kind::JobHeld, printer, Said(status->message), sent});
+            return link.fail(
+                {PrintFailure::Kind::JobStopped, printer, Said(status->message), sent});
         }
         link.stage(status->jobState == IPP_JSTATE_PROCESSING ? Stage::Printing : Stage::Waiting);
     }

@@ -1,6 +1,6 @@
-#include "DefaultDestination.h"
+#include "printing/DefaultDestination.h"
 
-#include "SchedulerConnection.h"
+#include "printing/SchedulerConnection.h"
 
 #include <QMarginsF>
 #include <QPageSize>
@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // cups_size_t measures in hundredths of a millimetre.
 constexpr qreal HundredthsPerMillimetre = 100;
@@ -17,7 +18,8 @@ QPageLayout LayoutOf(const cups_size_t& size)
 {
     const QSizeF paper(size.width / HundredthsPerMillimetre, size.length / HundredthsPerMillimetre);
     const QMarginsF margins(size.left / HundredthsPerMillimetre, size.top / HundredthsPerMillimetre,
-                            size.right / HundredthsPerMillimetre, size.bottom / HundredthsPerMillimetre);
+                            size.right / HundredthsPerMillimetre,
+                            size.bottom / HundredthsPerMillimetre);
     return QPageLayout(QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
                        QPageLayout::Portrait, margins, QPageLayout::Millimeter);
 }
@@ -61,7 +63,8 @@ void DefaultDestination::lookUp(SchedulerConnection& scheduler)
                       : PrintFailure{PrintFailure::Kind::NoDefaultPrinter, {}, {}};
         return;
     }
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     if (accepting && std::strcmp(accepting, "false") == 0) {
         failure = PrintFailure{PrintFailure::Kind::PrinterNotAccepting, name(), {}};
         return;
@@ -86,14 +89,14 @@ QPageLayout DefaultDestination::paper(SchedulerConnection& scheduler) const
         // name), with the printer's margins for it; else the printer's own default paper.
         for (const char* option : {"media", "PageSize"}) {
             const char* media = cupsGetOption(option, dest->num_options, dest->options);
-            const pwg_media_t* named = !media ? nullptr
-                                     : pwgMediaForPWG(media) ? pwgMediaForPWG(media)
-                                     : pwgMediaForLegacy(media) ? pwgMediaForLegacy(media)
-                                                                : pwgMediaForPPD(media);
+            const pwg_media_t* named = !media                     ? nullptr
+                                       : pwgMediaForPWG(media)    ? pwgMediaForPWG(media)
+                                       : pwgMediaForLegacy(media) ? pwgMediaForLegacy(media)
+                                                                  : pwgMediaForPPD(media);
             if (known || !named)
                 continue;
-            known = cupsGetDestMediaBySize(scheduler.http(), dest, info, named->width, named->length,
-                                           CUPS_MEDIA_FLAGS_DEFAULT, &size);
+            known = cupsGetDestMediaBySize(scheduler.http(), dest, info, named->width,
+                                           named->length, CUPS_MEDIA_FLAGS_DEFAULT, &size);
             if (!known) {
                 // A paper the printer does not list: its size, without margins.
                 size = cups_size_t{};
@@ -103,7 +106,8 @@ QPageLayout DefaultDestination::paper(SchedulerConnection& scheduler) const
             }
         }
         if (!known)
-            known = cupsGetDestMediaDefault(scheduler.http(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+            known = cupsGetDestMediaDefault(scheduler.http(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT,
+                                            &size);
         cupsFreeDestInfo(info);
     }
     if (!known)

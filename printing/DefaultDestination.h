@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintFailure.h"
+#include "printing/PrintFailure.h"
 
 #include <cups/cups.h>
 
@@ -13,7 +13,8 @@ class SchedulerConnection;
 // The default destination as `lp` takes it: PRINTER or LPDEST, else the default of the user's
 // ~/.cups/lpoptions, else of the system's lpoptions, else the scheduler's; with its instance
 // and every option lpoptions keeps for it, and the paper those options or the printer choose.
-class DefaultDestination {
+class DefaultDestination
+{
 public:
     // Asks the scheduler; on failure, error() says why.
     explicit DefaultDestination(SchedulerConnection& scheduler);

@@ -1,6 +1,6 @@
-#include "LinePrinter.h"
+#include "printing/LinePrinter.h"
 
-#include "JapaneseGothic.h"
+#include "fonts/JapaneseGothic.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Larger type would only spread a reading out on large paper.
 constexpr qreal LargestPointSize = 10.5;
@@ -67,7 +68,8 @@ std::optional<PrintFailure> LinePrinter::printLine(const QString& line)
         breakAsked = false;
         linesOnPage = 0;
     }
-    painter->drawText(QPointF(area.left(), area.top() + linesOnPage * pitch + ascent), fitToWidth(line));
+    painter->drawText(QPointF(area.left(), area.top() + linesOnPage * pitch + ascent),
+                      fitToWidth(line));
     ++linesOnPage;
     return std::nullopt;
 }
@@ -103,7 +105,8 @@ std::unique_ptr<QTemporaryFile> LinePrinter::takeDocument()
 
 std::optional<PrintFailure> LinePrinter::start()
 {
-    document = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kyusei-print-XXXXXX.pdf"));
+    document = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                                QStringLiteral("/kyusei-print-XXXXXX.pdf"));
     if (!document->open())
         return fail({PrintFailure::Kind::NoTemporaryFile, {}, document->errorString()});
     // A PDF of its own, not Qt's print engine, which would ask the printing system itself.

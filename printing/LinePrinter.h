@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintFailure.h"
+#include "printing/PrintFailure.h"
 
 #include <QPageLayout>
 #include <QRectF>
@@ -14,7 +14,8 @@ class QTemporaryFile;
 
 // One print document of plain lines, a fixed number of lines a page, drawn as a PDF for the
 // page of the printer it is meant for (PrintJob sends it).
-class LinePrinter {
+class LinePrinter
+{
 public:
     // Every page holds linesPerPage lines, whatever the paper; paper is the printer's paper and
     // printable area, title the document's name.

@@ -1,7 +1,7 @@
-#include "PrintFailure.h"
+#include "printing/PrintFailure.h"
 
-#include "ReadingTexts.h"
-#include "SchedulerConnection.h"
+#include "printing/SchedulerConnection.h"
+#include "reading/ReadingTexts.h"
 
 namespace
 {
@@ -39,7 +39,9 @@ QString Reason(const PrintFailure& failure)
     case Kind::DocumentAlreadyFinished:
         return QStringLiteral("この印刷はもう終わっています。");
     case Kind::NoPrintModule:
-        return QStringLiteral("印刷に使う部品を読み込めません（%1）。インストールし直してください。").arg(failure.detail);
+        return QStringLiteral(
+                   "印刷に使う部品を読み込めません（%1）。インストールし直してください。")
+            .arg(failure.detail);
     case Kind::NoScheduler:
         return QStringLiteral("印刷のシステム（CUPS）に接続できません（%1）。")
                    .arg(failure.detail) +

@@ -1,7 +1,7 @@
-#include "PrintJob.h"
+#include "printing/PrintJob.h"
 
-#include "PrintWork.h"
-#include "SchedulerConnection.h"
+#include "printing/PrintWork.h"
+#include "printing/SchedulerConnection.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,7 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 // The job's own watch on its thread, beyond the bound of each exchange, for libcups' own waits.
 constexpr int SilenceMilliseconds = (SchedulerConnection::AnswerSeconds + 2) * 1000;
@@ -28,7 +29,8 @@ struct LoadedWork {
 const LoadedWork& Loaded()
 {
     static const LoadedWork loaded = [] {
-        QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(PrintWorkModule));
+        QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                        QLatin1String(PrintWorkModule));
         LoadedWork work;
         work.entry = reinterpret_cast<PrintWorkEntry>(module.resolve(PrintWorkEntryName));
         if (!work.entry)
@@ -50,12 +52,12 @@ struct PrintJob::Shared final : PrintWorkLink {
     QByteArray title;
 
     // Runs call on the job object, in its thread, if it is still there.
-    template <typename Call>
-    void report(Call call)
+    template <typename Call> void report(Call call)
     {
         const std::lock_guard lock(mutex);
         if (owner)
-            QMetaObject::invokeMethod(owner, [job = owner, call] { call(*job); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner, [job = owner, call] { call(*job); }, Qt::QueuedConnection);
     }
 
     const std::atomic_bool& abandoned() const override { return abandon; }

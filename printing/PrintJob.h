@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintFailure.h"
+#include "printing/PrintFailure.h"
 
 #include <QObject>
 #include <QPageLayout>
@@ -16,7 +16,8 @@ class QThread;
 // it. Every exchange with CUPS happens on a thread of the job's own and is bounded, so the
 // caller's event loop never waits for the scheduler; what happens comes back as signals.
 // A job that cannot print is cancelled, so that nothing comes out later unasked.
-class PrintJob : public QObject {
+class PrintJob : public QObject
+{
     Q_OBJECT
 public:
     enum class Stage { LookingForPrinter, Sending, Waiting, Printing, Cancelling };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintFailure.h"
-#include "PrintJob.h"
+#include "printing/PrintFailure.h"
+#include "printing/PrintJob.h"
 
 #include <QByteArray>
 #include <QPageLayout>
@@ -13,7 +13,8 @@
 // The half of a PrintJob that talks to CUPS, run on the job's own thread. It lives in a module
 // of its own beside the executable, loaded when the first print starts, so that the program
 // starts without libcups and the libraries it brings. The two halves meet only here.
-class PrintWorkLink {
+class PrintWorkLink
+{
 public:
     struct Document {
         QByteArray path;
@@ -24,7 +25,8 @@ public:
     virtual const std::atomic_bool& abandoned() const = 0;
     virtual void printerFound(const QString& name, const QPageLayout& page) = 0;
     virtual void stage(PrintJob::Stage stage) = 0;
-    virtual void end(PrintJob::Result result, const std::optional<PrintFailure>& failure = std::nullopt) = 0;
+    virtual void end(PrintJob::Result result,
+                     const std::optional<PrintFailure>& failure = std::nullopt) = 0;
     // Waits for the document to send; nothing once the job is cancelled or abandoned first.
     virtual std::optional<Document> document() = 0;
     // Waits up to interval for a cancel; whether one came.

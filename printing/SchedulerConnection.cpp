@@ -1,9 +1,10 @@
-#include "SchedulerConnection.h"
+#include "printing/SchedulerConnection.h"
 
 #include <cerrno>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // How often a silent wait looks at the clock and at abandonment.
 constexpr double PollSeconds = 0.25;

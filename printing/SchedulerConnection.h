@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintFailure.h"
+#include "printing/PrintFailure.h"
 
 #include <cups/cups.h>
 
@@ -11,7 +11,8 @@
 // A connection of its own to the CUPS scheduler, on which no exchange waits longer than
 // AnswerSeconds: a scheduler that accepts and then says nothing is given up on, never waited
 // for. Each exchange (connecting, one question, sending a document) starts its own clock.
-class SchedulerConnection {
+class SchedulerConnection
+{
 public:
     static constexpr int AnswerSeconds = 5;
 

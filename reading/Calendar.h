@@ -7,9 +7,15 @@
 constexpr int FirstYear = 1926;
 constexpr int YearCount = 73;
 
-constexpr int YearOfIndex(int yearIndex) { return FirstYear + yearIndex; }
+constexpr int YearOfIndex(int yearIndex)
+{
+    return FirstYear + yearIndex;
+}
 
-constexpr bool IsLeapYear(int year) { return year % 4 == 0; }
+constexpr bool IsLeapYear(int year)
+{
+    return year % 4 == 0;
+}
 
 // Length of a month, monthIndex 0 being January: the length the day list must have.
 constexpr std::int16_t DaysInMonth(int yearIndex, int monthIndex)

@@ -1,4 +1,4 @@
-#include "Cp932.h"
+#include "reading/Cp932.h"
 
 #include <QSysInfo>
 
@@ -6,13 +6,15 @@
 #include <cstring>
 #include <iconv.h>
 
-namespace {
+namespace
+{
 
 constexpr const char* Cp932 = "CP932";
 constexpr const char* Utf16 =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 
-class Converter {
+class Converter
+{
 public:
     Converter(const char* to, const char* from) : handle(iconv_open(to, from)) {}
     ~Converter()

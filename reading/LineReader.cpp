@@ -1,7 +1,7 @@
-#include "LineReader.h"
+#include "reading/LineReader.h"
 
-#include "Cp932.h"
-#include "RawLine.h"
+#include "reading/Cp932.h"
+#include "reading/RawLine.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReadingFiles.h"
+#include "reading/ReadingFiles.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "RawLine.h"
+#include "reading/RawLine.h"
 
 QList<RawLine> SplitLines(QByteArrayView bytes)
 {

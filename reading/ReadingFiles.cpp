@@ -1,8 +1,9 @@
-#include "ReadingFiles.h"
+#include "reading/ReadingFiles.h"
 
 #include <QCoreApplication>
 
-namespace {
+namespace
+{
 const QString Opening1 = QStringLiteral("opening1.txt");
 const QString Opening2 = QStringLiteral("opening2.txt");
 } // namespace
@@ -40,7 +41,8 @@ std::array<QString, 80> AllReadingFileNames()
 ReadingFiles BuildReadingFiles(const QString& folder, const ReadingNumbers& numbers)
 {
     const auto inFolder = [&folder](const QString& name) { return folder + u'/' + name; };
-    return {inFolder(Opening1), inFolder(Opening2), inFolder(NatalStarFileName(numbers.adjustedStar)),
+    return {inFolder(Opening1), inFolder(Opening2),
+            inFolder(NatalStarFileName(numbers.adjustedStar)),
             inFolder(MonthStarFileName(numbers.monthStar)), inFolder(DayFileName(numbers.cycle))};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReadingNumbers.h"
+#include "reading/ReadingNumbers.h"
 
 #include <QString>
 #include <array>

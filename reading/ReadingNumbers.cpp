@@ -1,4 +1,4 @@
-#include "ReadingNumbers.h"
+#include "reading/ReadingNumbers.h"
 
 // The known dates, checked each time the core is built. Fields in order: star, adjustedStar,
 // monthStar, leapCount, leapYear, dayOfYear, cycle.

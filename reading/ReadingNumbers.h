@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Calendar.h"
+#include "reading/Calendar.h"
 
 #include <cassert>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "ReadingTexts.h"
+#include "reading/ReadingTexts.h"
 
-#include "Calendar.h"
+#include "reading/Calendar.h"
 
 #include <QDir>
 #include <QFileInfo>

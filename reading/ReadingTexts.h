@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineReader.h"
-#include "ReadingFiles.h"
+#include "reading/LineReader.h"
+#include "reading/ReadingFiles.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "ReadingDriver.h"
+#include "tests/forms/ReadingDriver.h"
 
-#include "Form2.h"
+#include "forms/Form2.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -64,14 +64,29 @@ Form2* ReadingDriver::form2() const
     return nullptr;
 }
 
-QLineEdit* ReadingDriver::text1() const { return entry->findChild<QLineEdit*>("Text1"); }
+QLineEdit* ReadingDriver::text1() const
+{
+    return entry->findChild<QLineEdit*>("Text1");
+}
 
 QListWidget* ReadingDriver::list1(int index) const
 {
     return entry->findChild<QListWidget*>(QStringLiteral("List1_%1").arg(index));
 }
 
-QPushButton* ReadingDriver::command1() const { return entry->findChild<QPushButton*>("Command1_0"); }
-QListWidget* ReadingDriver::resultList() const { return form2()->findChild<QListWidget*>("List1"); }
-QPushButton* ReadingDriver::printButton() const { return form2()->findChild<QPushButton*>("Command"); }
-QPushButton* ReadingDriver::backButton() const { return form2()->findChild<QPushButton*>("Command2"); }
+QPushButton* ReadingDriver::command1() const
+{
+    return entry->findChild<QPushButton*>("Command1_0");
+}
+QListWidget* ReadingDriver::resultList() const
+{
+    return form2()->findChild<QListWidget*>("List1");
+}
+QPushButton* ReadingDriver::printButton() const
+{
+    return form2()->findChild<QPushButton*>("Command");
+}
+QPushButton* ReadingDriver::backButton() const
+{
+    return form2()->findChild<QPushButton*>("Command2");
+}

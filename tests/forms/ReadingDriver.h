@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Form1.h"
-#include "ModalBoxes.h"
+#include "forms/Form1.h"
+#include "tests/support/ModalBoxes.h"
 
 #include <QStringList>
 
@@ -24,7 +24,8 @@ void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = {});
 
 // Drives the program's windows as a user does: the entry window on a given texts folder,
 // the name typed through the input method, the start button and its confirmation.
-class ReadingDriver {
+class ReadingDriver
+{
 public:
     // Opens the entry window, active, with the name typed.
     void open(const QString& textsFolder, const QString& name);

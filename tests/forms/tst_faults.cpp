@@ -1,8 +1,8 @@
-#include "Application.h"
-#include "Cp932.h"
-#include "Fixtures.h"
-#include "Form2.h"
-#include "ReadingDriver.h"
+#include "forms/Application.h"
+#include "forms/Form2.h"
+#include "reading/Cp932.h"
+#include "tests/forms/ReadingDriver.h"
+#include "tests/support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,8 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr int ListHeadLines = 5;
 
@@ -30,7 +31,8 @@ qint64 ResidentBytes()
 
 // Faults a user can meet at the counter, through the real windows: damaged reading files,
 // unusual names, and a long day of readings without a restart.
-class TestFaults : public QObject {
+class TestFaults : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { SetUpApplication(*qApp); }
@@ -143,7 +145,8 @@ void TestFaults::unusualNames()
     QVERIFY(!typed.isEmpty());
     QVERIFY(driver.command1()->isEnabled());
     const SeenBox box = driver.start(QMessageBox::Ok);
-    QVERIFY2(box.text.startsWith(QStringLiteral("   名前   ：") + typed + u'\n'), qPrintable(box.text));
+    QVERIFY2(box.text.startsWith(QStringLiteral("   名前   ：") + typed + u'\n'),
+             qPrintable(box.text));
     QCOMPARE(box.format, Qt::PlainText);
     QVERIFY(driver.form2() && driver.form2()->isVisible());
     QCOMPARE(Items(driver.resultList()).at(2), QStringLiteral(" お名前 ：") + typed + u'様');

@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "Form1.h"
-#include "ReadingDriver.h"
-#include "WindowGeometry.h"
+#include "forms/Application.h"
+#include "forms/Form1.h"
+#include "forms/WindowGeometry.h"
+#include "tests/forms/ReadingDriver.h"
 
 #include <QAbstractItemModel>
 #include <QClipboard>
@@ -20,7 +20,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QColor Cyan(0, 255, 255);
 const QColor White(255, 255, 255);
@@ -58,7 +59,8 @@ QStringList DayItems(int days)
 
 } // namespace
 
-class TestForm1 : public QObject {
+class TestForm1 : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -369,11 +371,14 @@ void TestForm1::nameKeepsSixteenCharacters_data()
     QTest::addColumn<QString>("after");
     const QString fifteen = QStringLiteral("一二三四五六七八九十一二三四五");
     QTest::newRow("sixteenth character is taken") << fifteen << "六" << fifteen + "六";
-    QTest::newRow("seventeenth is refused") << fifteen + "六" << "七" << fifteen + "六";
+    QTest::newRow("seventeenth is refused") << fifteen + "六"
+                                            << "七" << fifteen + "六";
     QTest::newRow("an emoji counts as one") << fifteen << "😀" << fifteen + "😀";
-    QTest::newRow("an emoji past the limit is refused whole") << fifteen + "六" << "😀" << fifteen + "六";
+    QTest::newRow("an emoji past the limit is refused whole") << fifteen + "六"
+                                                              << "😀" << fifteen + "六";
     QTest::newRow("a long paste is cut between characters") << fifteen << "😀😀😀" << fifteen + "😀";
-    QTest::newRow("sixteen emoji") << QString() << QString("😀").repeated(17) << QString("😀").repeated(16);
+    QTest::newRow("sixteen emoji")
+        << QString() << QString("😀").repeated(17) << QString("😀").repeated(16);
 }
 
 void TestForm1::nameKeepsSixteenCharacters()
@@ -392,16 +397,23 @@ void TestForm1::pastedNameStaysOnOneLine_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("after");
-    QTest::newRow("line feed") << QString() << "山田\n太郎" << "山田 太郎";
-    QTest::newRow("CR LF is one space") << QString() << "山田\r\n太郎" << "山田 太郎";
-    QTest::newRow("carriage return") << QString() << "山田\r太郎" << "山田 太郎";
-    QTest::newRow("tab") << QString() << "山田\t太郎" << "山田 太郎";
-    QTest::newRow("a line break at the end") << QString() << "山田太郎\r\n" << "山田太郎 ";
+    QTest::newRow("line feed") << QString() << "山田\n太郎"
+                               << "山田 太郎";
+    QTest::newRow("CR LF is one space") << QString() << "山田\r\n太郎"
+                                        << "山田 太郎";
+    QTest::newRow("carriage return") << QString() << "山田\r太郎"
+                                     << "山田 太郎";
+    QTest::newRow("tab") << QString() << "山田\t太郎"
+                         << "山田 太郎";
+    QTest::newRow("a line break at the end") << QString() << "山田太郎\r\n"
+                                             << "山田太郎 ";
     QTest::newRow("other control characters")
         << QString() << QString::fromUtf16(u"山\u0007田\u007f\u0085") << "山 田  ";
     QTest::newRow("line and paragraph separators")
         << QString() << QString::fromUtf16(u"山\u2028田\u2029") << "山 田 ";
-    QTest::newRow("inside a name") << "山田" << "\n" << "山田 ";
+    QTest::newRow("inside a name") << "山田"
+                                   << "\n"
+                                   << "山田 ";
     const QString fourteen = QStringLiteral("一二三四五六七八九十一二三四");
     QTest::newRow("the limit counts what remains") << fourteen << "\r\n五六" << fourteen + " 五";
 }

@@ -1,8 +1,8 @@
-#include "Application.h"
-#include "PrintAsTheProgram.h"
-#include "FinishedJob.h"
-#include "PrivateScheduler.h"
-#include "ReadingDriver.h"
+#include "forms/Application.h"
+#include "tests/forms/ReadingDriver.h"
+#include "tests/support/FinishedJob.h"
+#include "tests/support/PrintAsTheProgram.h"
+#include "tests/support/PrivateScheduler.h"
 
 #include <QLineEdit>
 #include <QRawFont>
@@ -10,7 +10,8 @@
 #include <QTest>
 #include <QTextLayout>
 
-namespace {
+namespace
+{
 
 constexpr int DotsPerInch = 150;
 
@@ -70,7 +71,8 @@ QString FacesWithGlyphs(const QString& text, const QFont& font, QStringList& fac
 
 // Characters of real Japanese names, some beyond what the IPA faces have, shown as the user
 // typed them and printed as they are shown.
-class TestNameGlyphs : public QObject {
+class TestNameGlyphs : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -154,7 +156,8 @@ TestNameGlyphs::Printout TestNameGlyphs::print(const QString& line)
     const int before = a4.lastJob();
     const PrintOutcome printed = PrintAsTheProgramDoes({line});
     if (printed.result != PrintJob::Result::Completed)
-        return {printed.said().isEmpty() ? QStringLiteral("the job did not complete") : printed.said(),
+        return {printed.said().isEmpty() ? QStringLiteral("the job did not complete")
+                                         : printed.said(),
                 PdfFile(QString()), QImage()};
     const PdfFile pdf = FinishedJobPdf(a4, before);
     if (QTest::currentTestFailed())

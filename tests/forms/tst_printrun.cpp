@@ -1,14 +1,14 @@
-#include "Application.h"
-#include "FinishedJob.h"
-#include "Fixtures.h"
-#include "Form2.h"
-#include "Module1.h"
-#include "PdfFile.h"
-#include "PrintFailure.h"
-#include "PrintQueue.h"
-#include "Printout.h"
-#include "PrivateScheduler.h"
-#include "ReadingDriver.h"
+#include "forms/Application.h"
+#include "forms/Form2.h"
+#include "forms/Module1.h"
+#include "printing/PrintFailure.h"
+#include "reading/Printout.h"
+#include "tests/forms/ReadingDriver.h"
+#include "tests/support/FinishedJob.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/PdfFile.h"
+#include "tests/support/PrintQueue.h"
+#include "tests/support/PrivateScheduler.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -24,7 +24,8 @@
 #include <QTimer>
 #include <cups/ipp.h>
 
-namespace {
+namespace
+{
 
 // The private scheduler's folder, beside its socket.
 QString SchedulerFolder()
@@ -66,7 +67,8 @@ bool Lpoptions(const QStringList& arguments)
 
 } // namespace
 
-class TestPrintRun : public QObject {
+class TestPrintRun : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -131,8 +133,8 @@ void TestPrintRun::writeReading(int printedLines, const QStringList& extraInDayF
     fileLines.clear();
     QList<QStringList> files(FilesOf19790101.size());
     // One line in each of the last four files, the rest in the first.
-    const int first = printedLines - printHead - int(FilesOf19790101.size() - 1) -
-                      int(extraInDayFile.size());
+    const int first =
+        printedLines - printHead - int(FilesOf19790101.size() - 1) - int(extraInDayFile.size());
     for (int line = 1; line <= first; ++line)
         files[0].append(QStringLiteral("はじめに %1 行目").arg(line));
     for (int file = 1; file < int(FilesOf19790101.size()); ++file)
@@ -183,8 +185,9 @@ void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
     print();
     const PdfFile pdf = FinishedJobPdf(a4, before);
     QVERIFY(pdf.fontsEmbedded());
-    const QStringList head = {"九星気学占い", "YOUE PROFILE", "", " お名前 ：テスト様",
-                              "  性別  ：男性", "生年月日：１９７９年１月１日生まれ"};
+    const QStringList head = {
+        "九星気学占い",       "YOUE PROFILE",   "",
+        " お名前 ：テスト様", "  性別  ：男性", "生年月日：１９７９年１月１日生まれ"};
     const QStringList printed = head + fileLines;
     QCOMPARE(pdf.pageLines(1), AsReadBack(printed.mid(0, LinesPerPage)));
     QCOMPARE(pdf.pageLines(2), AsReadBack(printed.mid(LinesPerPage)));
@@ -350,7 +353,8 @@ void TestPrintRun::defaultInstanceCarriesItsOptions()
     // Set up as a user does: an instance of the A4 queue on Letter paper, two pages a sheet,
     // each sheet labelled, made the default.
     const QString label = QStringLiteral("KYUSEI-INSTANCE-LABEL");
-    QVERIFY(Lpoptions({"-p", "a4/kyusei", "-o", "media=Letter", "-o", "number-up=2", "-o", "page-label=" + label}));
+    QVERIFY(Lpoptions({"-p", "a4/kyusei", "-o", "media=Letter", "-o", "number-up=2", "-o",
+                       "page-label=" + label}));
     QVERIFY(Lpoptions({"-d", "a4/kyusei"}));
 
     const int before = a4.lastJob();

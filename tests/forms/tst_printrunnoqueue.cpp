@@ -1,9 +1,9 @@
-#include "Application.h"
-#include "Fixtures.h"
-#include "Form2.h"
-#include "PrintFailure.h"
-#include "PrivateScheduler.h"
-#include "ReadingDriver.h"
+#include "forms/Application.h"
+#include "forms/Form2.h"
+#include "printing/PrintFailure.h"
+#include "tests/forms/ReadingDriver.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/PrivateScheduler.h"
 
 #include <QLineEdit>
 #include <QPrinterInfo>
@@ -12,7 +12,8 @@
 #include <QTest>
 
 // A machine with no printer at all: the user is told, and nothing is lost.
-class TestPrintRunNoQueue : public QObject {
+class TestPrintRunNoQueue : public QObject
+{
     Q_OBJECT
 private slots:
     void printingWithoutAnyPrinterSaysSo();

@@ -1,10 +1,10 @@
-#include "Application.h"
-#include "Fixtures.h"
-#include "Form2.h"
-#include "PrintFailure.h"
-#include "PrivateScheduler.h"
-#include "ReadingDriver.h"
-#include "SchedulerConnection.h"
+#include "forms/Application.h"
+#include "forms/Form2.h"
+#include "printing/PrintFailure.h"
+#include "printing/SchedulerConnection.h"
+#include "tests/forms/ReadingDriver.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/PrivateScheduler.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,9 +12,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QScopeGuard>
 #include <QTimer>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -23,7 +23,8 @@
 #include <cstring>
 
 // A scheduler that takes the connection and then never says a word, as a hung cupsd does.
-class TestPrintRunSilent : public QObject {
+class TestPrintRunSilent : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -51,7 +52,8 @@ void TestPrintRunSilent::initTestCase()
     QCOMPARE(listen(silent, 16), 0);
 
     // Before libcups is first used, which reads these once.
-    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("conf")) && QDir(folder.path()).mkpath(QStringLiteral("home")));
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("conf")) &&
+            QDir(folder.path()).mkpath(QStringLiteral("home")));
     UseSchedulerIn(folder.path());
     SetUpApplication(*qApp);
 }
@@ -122,7 +124,8 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     QVERIFY2(failed.text == PrintFailureText({PrintFailure::Kind::SchedulerTimedOut}) ||
                  failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}),
              qPrintable(failed.text));
-    QVERIFY2(took < (SchedulerConnection::AnswerSeconds + 3) * 1000, qPrintable(QString::number(took)));
+    QVERIFY2(took < (SchedulerConnection::AnswerSeconds + 3) * 1000,
+             qPrintable(QString::number(took)));
     QVERIFY(driver.form2()->isVisible());
     QVERIFY(!driver.form1()->isVisible());
     QCOMPARE(Items(driver.resultList()), shown);

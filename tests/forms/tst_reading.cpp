@@ -1,8 +1,8 @@
-#include "Application.h"
-#include "Fixtures.h"
-#include "Form2.h"
-#include "Module1.h"
-#include "ReadingDriver.h"
+#include "forms/Application.h"
+#include "forms/Form2.h"
+#include "forms/Module1.h"
+#include "tests/forms/ReadingDriver.h"
+#include "tests/support/Fixtures.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -14,7 +14,8 @@
 #include <QSignalBlocker>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // The five files of 1979-01-01, small enough to compare line by line.
 const QMap<QString, QStringList> Fixture = {
@@ -38,7 +39,8 @@ QStringList FixtureLines()
 
 } // namespace
 
-class TestReading : public QObject {
+class TestReading : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { SetUpApplication(*qApp); }
@@ -388,10 +390,12 @@ void TestReading::shippedTextsGiveAWholeReading()
     QCOMPARE(reading.mid(0, 5), HeadOfTest);
     // 1979-01-01: 四緑木星 for the reading, 六白金星 the month, 戊辰 the day, in this order.
     const qsizetype natal = reading.indexOf(QStringLiteral("【本命星】四緑木星（しろくもくせい）"));
-    const qsizetype month = reading.indexOf(QStringLiteral("【月命星】六白金星（ろっぱくきんせい）"));
+    const qsizetype month =
+        reading.indexOf(QStringLiteral("【月命星】六白金星（ろっぱくきんせい）"));
     const qsizetype day = reading.indexOf(QStringLiteral("【生まれ日の干支】戊辰（つちのえたつ）"));
     QVERIFY(natal > 5 && month > natal && day > month);
-    QVERIFY2(reading.size() >= 100 && reading.size() <= 140, qPrintable(QString::number(reading.size())));
+    QVERIFY2(reading.size() >= 100 && reading.size() <= 140,
+             qPrintable(QString::number(reading.size())));
 }
 
 QTEST_MAIN(TestReading)

@@ -1,9 +1,9 @@
-#include "LinePrinter.h"
-#include "FinishedJob.h"
-#include "PrintAsTheProgram.h"
-#include "PrintQueue.h"
-#include "Printout.h"
-#include "PrivateScheduler.h"
+#include "printing/LinePrinter.h"
+#include "reading/Printout.h"
+#include "tests/support/FinishedJob.h"
+#include "tests/support/PrintAsTheProgram.h"
+#include "tests/support/PrintQueue.h"
+#include "tests/support/PrivateScheduler.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -11,9 +11,11 @@
 #include <QTest>
 #include <cups/ipp.h>
 
-namespace {
+namespace
+{
 
-const QString LongLine = QStringLiteral("長い行は余白で切れ、次の行には折り返されない。").repeated(12);
+const QString LongLine =
+    QStringLiteral("長い行は余白で切れ、次の行には折り返されない。").repeated(12);
 
 QStringList NumberedLines(int count, const QString& text = QStringLiteral("九星占い テスト"))
 {
@@ -45,7 +47,8 @@ bool Send(LinePrinter& printer)
 
 } // namespace
 
-class TestLinePrinter : public QObject {
+class TestLinePrinter : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -184,9 +187,14 @@ void TestLinePrinter::linesStayInsideThePrintableArea()
         const QRectF& box = boxes.at(i);
         QVERIFY2(printable.adjusted(-Rounding, -Rounding, Rounding, Rounding).contains(box),
                  qPrintable(QStringLiteral("line %1 at %2,%3 - %4,%5")
-                                .arg(i + 1).arg(box.left()).arg(box.top()).arg(box.right()).arg(box.bottom())));
+                                .arg(i + 1)
+                                .arg(box.left())
+                                .arg(box.top())
+                                .arg(box.right())
+                                .arg(box.bottom())));
         if (i > 0)
-            QVERIFY2(boxes.at(i - 1).bottom() <= box.top() + Rounding, qPrintable(QString::number(i + 1)));
+            QVERIFY2(boxes.at(i - 1).bottom() <= box.top() + Rounding,
+                     qPrintable(QString::number(i + 1)));
     }
 }
 
@@ -201,7 +209,8 @@ void TestLinePrinter::cutsLongLinesAtTheMargin()
     const QStringList first = file.pageLines(1);
     QCOMPARE(first.size(), LinesPerPage);
     for (int i = 0; i < LinesPerPage; ++i) {
-        QVERIFY2(first.at(i).size() > 20 && first.at(i).size() < lines.at(i).size(), qPrintable(first.at(i)));
+        QVERIFY2(first.at(i).size() > 20 && first.at(i).size() < lines.at(i).size(),
+                 qPrintable(first.at(i)));
         QVERIFY2(lines.at(i).startsWith(first.at(i)), qPrintable(first.at(i)));
     }
     QVERIFY(lines.last().startsWith(file.pageLines(2).value(0, QStringLiteral("(none)"))));
@@ -285,11 +294,21 @@ void TestLinePrinter::failuresAreReported_data()
     QTest::addColumn<PrintFailure::Kind>("kind");
     using Kind = PrintFailure::Kind;
     // With queues but none the default, Qt would quietly print on the first one.
-    QTest::newRow("no default printer") << "a4" << "gone" << "" << Kind::NoDefaultPrinter;
-    QTest::newRow("stopped queue") << "stopped" << "stopped" << "" << Kind::PrinterStopped;
-    QTest::newRow("rejecting queue") << "rejecting" << "rejecting" << "" << Kind::PrinterNotAccepting;
-    QTest::newRow("queue stopped while printing") << "spare" << "spare" << "stop" << Kind::PrinterStopped;
-    QTest::newRow("queue rejecting while printing") << "spare" << "spare" << "reject" << Kind::JobRefused;
+    QTest::newRow("no default printer") << "a4"
+                                        << "gone"
+                                        << "" << Kind::NoDefaultPrinter;
+    QTest::newRow("stopped queue") << "stopped"
+                                   << "stopped"
+                                   << "" << Kind::PrinterStopped;
+    QTest::newRow("rejecting queue") << "rejecting"
+                                     << "rejecting"
+                                     << "" << Kind::PrinterNotAccepting;
+    QTest::newRow("queue stopped while printing") << "spare"
+                                                  << "spare"
+                                                  << "stop" << Kind::PrinterStopped;
+    QTest::newRow("queue rejecting while printing") << "spare"
+                                                    << "spare"
+                                                    << "reject" << Kind::JobRefused;
 }
 
 void TestLinePrinter::failuresAreReported()

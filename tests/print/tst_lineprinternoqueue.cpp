@@ -1,11 +1,12 @@
-#include "PrintJob.h"
-#include "PrivateScheduler.h"
+#include "printing/PrintJob.h"
+#include "tests/support/PrivateScheduler.h"
 
 #include <QPrinterInfo>
 #include <QTest>
 
 // On a scheduler with no queue at all Qt has no printer to fall back on.
-class TestLinePrinterNoQueue : public QObject {
+class TestLinePrinterNoQueue : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();

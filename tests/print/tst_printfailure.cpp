@@ -1,4 +1,4 @@
-#include "PrintFailure.h"
+#include "printing/PrintFailure.h"
 
 #include <QTest>
 
@@ -34,7 +34,8 @@ void TestPrintFailure::saysWhatWentWrong_data()
     row("line after the end", {Kind::DocumentAlreadyFinished}, "この印刷はもう終わっています。");
     row("printing module not loaded, with the loader's words",
         {Kind::NoPrintModule, {}, "Cannot load library kyusei-cups.so"},
-        "印刷に使う部品を読み込めません（Cannot load library kyusei-cups.so）。インストールし直してください。");
+        "印刷に使う部品を読み込めません（Cannot load library "
+        "kyusei-cups.so）。インストールし直してください。");
     row("no scheduler, with the system's words", {Kind::NoScheduler, {}, "Connection refused"},
         "印刷のシステム（CUPS）に接続できません（Connection refused）。");
     row("exchange timed out, with the bound in full-width digits", {Kind::SchedulerTimedOut},

@@ -1,4 +1,4 @@
-#include "PrintJob.h"
+#include "printing/PrintJob.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -6,7 +6,8 @@
 
 // A program installed without its CUPS module, or with one that does not load: the print
 // fails with words that say so, and never hangs or crashes.
-class TestPrintJobNoModule : public QObject {
+class TestPrintJobNoModule : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();

@@ -1,12 +1,13 @@
-#include "Cp932.h"
-#include "Fixtures.h"
-#include "LineReader.h"
-#include "RawLine.h"
+#include "reading/Cp932.h"
+#include "reading/LineReader.h"
+#include "reading/RawLine.h"
+#include "tests/support/Fixtures.h"
 
 #include <QDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 QString EndName(RawLine::End end)
 {
@@ -31,7 +32,8 @@ QStringList ReadFile(const QString& path)
 
 } // namespace
 
-class TestLineReader : public QObject {
+class TestLineReader : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -68,13 +70,15 @@ void TestLineReader::decodes_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::newRow("wave dash is the full-width tilde") << QByteArray("\x81\x60") << "\uFF5E";
-    QTest::newRow("backslash sign is the full-width reverse solidus") << QByteArray("\x81\x5f") << "\uFF3C";
+    QTest::newRow("backslash sign is the full-width reverse solidus")
+        << QByteArray("\x81\x5f") << "\uFF3C";
     QTest::newRow("double vertical line is parallel to") << QByteArray("\x81\x61") << "\u2225";
-    QTest::newRow("minus sign is the full-width hyphen-minus") << QByteArray("\x81\x7c") << "\uFF0D";
+    QTest::newRow("minus sign is the full-width hyphen-minus")
+        << QByteArray("\x81\x7c") << "\uFF0D";
     QTest::newRow("NEC row 13 circled one") << QByteArray("\x87\x40") << "\u2460";
     QTest::newRow("0x5C stays the backslash, not the yen sign") << QByteArray("\x5c") << "\\";
-    QTest::newRow("kana and kanji") << QByteArray("\x83\x65\x83\x58\x83\x67\x8b\xe3\x90\xaf")
-                                    << "テスト九星";
+    QTest::newRow("kana and kanji")
+        << QByteArray("\x83\x65\x83\x58\x83\x67\x8b\xe3\x90\xaf") << "テスト九星";
     QTest::newRow("half-width katakana") << QByteArray("\xb1") << "\uFF71";
     // Bytes that start no character become visible, and decoding goes on after them.
     QTest::newRow("lead byte at the very end") << QByteArray("ab\x82") << "ab\uFFFD";
@@ -152,7 +156,8 @@ void TestLineReader::splitsLines()
 
 void TestLineReader::readsAFile()
 {
-    const QString path = write("14.txt", "\x81\x9f\x92\xb7\x8f\x8a\r\n\r\n\x83\x65\x83\x58\x83\x67\r\n");
+    const QString path =
+        write("14.txt", "\x81\x9f\x92\xb7\x8f\x8a\r\n\r\n\x83\x65\x83\x58\x83\x67\r\n");
     QStringList lines;
     QCOMPARE(ReadLines(path, [&lines](const QString& line) { lines.append(line); }), std::nullopt);
     QCOMPARE(lines, (QStringList{"◆長所", "", "テスト"}));

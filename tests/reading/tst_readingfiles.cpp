@@ -1,10 +1,11 @@
-#include "ReadingFiles.h"
+#include "reading/ReadingFiles.h"
 
 #include <QTest>
 
 #include <set>
 
-class TestReadingFiles : public QObject {
+class TestReadingFiles : public QObject
+{
     Q_OBJECT
 private slots:
     void dayFileNames_data();
@@ -35,8 +36,8 @@ void TestReadingFiles::dayFileNames()
 void TestReadingFiles::filesOfTheInitialSelection()
 {
     // 1979-01-01: adjusted star 4, month star 6, cycle 5.
-    const ReadingFiles files = BuildReadingFiles(QStringLiteral("/opt/kyusei"),
-                                                 ComputeReadingNumbers(53, 0, 0));
+    const ReadingFiles files =
+        BuildReadingFiles(QStringLiteral("/opt/kyusei"), ComputeReadingNumbers(53, 0, 0));
     const ReadingFiles expected = {"/opt/kyusei/opening1.txt", "/opt/kyusei/opening2.txt",
                                    "/opt/kyusei/14.txt", "/opt/kyusei/26.txt",
                                    "/opt/kyusei/35.txt"};
@@ -45,7 +46,8 @@ void TestReadingFiles::filesOfTheInitialSelection()
 
 void TestReadingFiles::januaryOfStarNineReadsStarOne()
 {
-    const ReadingFiles files = BuildReadingFiles(QStringLiteral("."), ComputeReadingNumbers(2, 0, 14));
+    const ReadingFiles files =
+        BuildReadingFiles(QStringLiteral("."), ComputeReadingNumbers(2, 0, 14));
     QCOMPARE(files[2], QStringLiteral("./11.txt"));
 }
 

@@ -1,5 +1,5 @@
-#include "Calendar.h"
-#include "ReadingNumbers.h"
+#include "reading/Calendar.h"
+#include "reading/ReadingNumbers.h"
 
 #include <QTest>
 
@@ -7,7 +7,8 @@
 
 using namespace std::chrono;
 
-namespace {
+namespace
+{
 
 // The natal star from the year alone: it falls by one each year, 1926 being 二黒 (2).
 int StarOfYear(int year)
@@ -33,7 +34,8 @@ constexpr int MonthStarTable[3][12] = {
 
 } // namespace
 
-class TestReadingNumbers : public QObject {
+class TestReadingNumbers : public QObject
+{
     Q_OBJECT
 private slots:
     void everyDateAgreesWithAnIndependentCalendar();
@@ -57,8 +59,8 @@ void TestReadingNumbers::everyDateAgreesWithAnIndependentCalendar()
                 const sys_days date = year_month_day(calendarYear, month(m), day(d));
                 const ReadingNumbers n = ComputeReadingNumbers(
                     std::int16_t(y - FirstYear), std::int16_t(m - 1), std::int16_t(d - 1));
-                const QByteArray where = QByteArray::number(y) + '-' + QByteArray::number(m) +
-                                         '-' + QByteArray::number(d);
+                const QByteArray where = QByteArray::number(y) + '-' + QByteArray::number(m) + '-' +
+                                         QByteArray::number(d);
                 QVERIFY2(n.star == StarOfYear(y), where);
                 QVERIFY2(n.adjustedStar == StarOfYear(m == 1 ? y - 1 : y), where);
                 QVERIFY2(n.monthStar == MonthStarTable[(StarOfYear(y) - 1) % 3][m - 1], where);
@@ -100,8 +102,8 @@ void TestReadingNumbers::knownDates()
     QFETCH(int, yearIndex);
     QFETCH(int, monthIndex);
     QFETCH(int, dayIndex);
-    const ReadingNumbers n = ComputeReadingNumbers(std::int16_t(yearIndex),
-                                                   std::int16_t(monthIndex), std::int16_t(dayIndex));
+    const ReadingNumbers n = ComputeReadingNumbers(
+        std::int16_t(yearIndex), std::int16_t(monthIndex), std::int16_t(dayIndex));
     QTEST(int(n.star), "star");
     QTEST(int(n.adjustedStar), "adjustedStar");
     QTEST(int(n.monthStar), "monthStar");

@@ -1,15 +1,17 @@
-#include "Fixtures.h"
-#include "ReadingTexts.h"
+#include "reading/ReadingTexts.h"
+#include "tests/support/Fixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 const ProfileTexts Test(QStringLiteral("テスト"), Sex::Male, 53, 0, 0); // 1979-01-01
 }
 
-class TestReadingTexts : public QObject {
+class TestReadingTexts : public QObject
+{
     Q_OBJECT
 private slots:
     void profileTexts_data();
@@ -51,12 +53,11 @@ void TestReadingTexts::profileTexts()
 
 void TestReadingTexts::confirmationText()
 {
-    QCOMPARE(ConfirmationText(Test),
-             QString::fromUtf8("   名前   ：テスト\r\n"
-                               "   性別   ：男性\r\n"
-                               "生年月日：１９７９年１月１日生まれ\r\n"
-                               "\r\n"
-                               "間違いはありませんか？"));
+    QCOMPARE(ConfirmationText(Test), QString::fromUtf8("   名前   ：テスト\r\n"
+                                                       "   性別   ：男性\r\n"
+                                                       "生年月日：１９７９年１月１日生まれ\r\n"
+                                                       "\r\n"
+                                                       "間違いはありませんか？"));
 }
 
 void TestReadingTexts::listHeadAndPrintHead()
@@ -67,7 +68,7 @@ void TestReadingTexts::listHeadAndPrintHead()
     QCOMPARE(PrintHead(Test), QStringList{"九星気学占い"} + head);
     // The blanks are ASCII and the colon full-width, as the printout has always had them.
     QCOMPARE(ListHead(Test)[3].toUtf8(), QByteArray("  \xe6\x80\xa7\xe5\x88\xa5  \xef\xbc\x9a"
-                                                     "\xe7\x94\xb7\xe6\x80\xa7"));
+                                                    "\xe7\x94\xb7\xe6\x80\xa7"));
 }
 
 void TestReadingTexts::longNameIsShownWhole()

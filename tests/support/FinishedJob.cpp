@@ -1,4 +1,4 @@
-#include "FinishedJob.h"
+#include "tests/support/FinishedJob.h"
 
 #include <QTest>
 #include <cups/ipp.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PdfFile.h"
-#include "PrintQueue.h"
+#include "tests/support/PdfFile.h"
+#include "tests/support/PrintQueue.h"
 
 // The one job printed on queue since job number before, once it has completed, as the PDF
 // its file device wrote. Anything else (no job, several, one that did not complete) fails the

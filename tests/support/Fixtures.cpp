@@ -1,6 +1,6 @@
-#include "Fixtures.h"
+#include "tests/support/Fixtures.h"
 
-#include "Cp932.h"
+#include "reading/Cp932.h"
 
 #include <QDir>
 #include <QFile>

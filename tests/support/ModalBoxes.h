@@ -40,7 +40,8 @@ inline void Answer(QMessageBox& box, QMessageBox::StandardButton button)
 // Answers the next modal message box for real: waits for it to open, notes what it shows and
 // clicks the given button (or closes it through its frame when button is NoButton). A box that
 // has not come within patience milliseconds is not waited for any longer.
-inline void AnswerNextBox(QMessageBox::StandardButton button, SeenBox* seen = nullptr, int patience = 5000)
+inline void AnswerNextBox(QMessageBox::StandardButton button, SeenBox* seen = nullptr,
+                          int patience = 5000)
 {
     auto* poll = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);

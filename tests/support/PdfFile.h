@@ -14,7 +14,8 @@
 // ones too, is one space and empty lines are left out.
 QStringList AsReadBack(const QStringList& printed);
 
-class PdfFile {
+class PdfFile
+{
 public:
     explicit PdfFile(const QString& path) : filePath(path) {}
 

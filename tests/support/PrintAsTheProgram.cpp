@@ -1,6 +1,6 @@
-#include "PrintAsTheProgram.h"
+#include "tests/support/PrintAsTheProgram.h"
 
-#include "Printout.h"
+#include "reading/Printout.h"
 
 #include <QTemporaryFile>
 #include <QTest>

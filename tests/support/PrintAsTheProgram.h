@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LinePrinter.h"
-#include "PrintFailure.h"
-#include "PrintJob.h"
+#include "printing/LinePrinter.h"
+#include "printing/PrintFailure.h"
+#include "printing/PrintJob.h"
 
 #include <QStringList>
 #include <functional>

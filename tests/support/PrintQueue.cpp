@@ -1,18 +1,19 @@
-#include "PrintQueue.h"
+#include "tests/support/PrintQueue.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QUrl>
-#include <cups/cups.h>
 #include <algorithm>
+#include <cups/cups.h>
 
-namespace {
+namespace
+{
 
-template <typename Use>
-void WithJobs(const QString& queue, Use use)
+template <typename Use> void WithJobs(const QString& queue, Use use)
 {
     cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
     for (int i = 0; i < count; ++i)
         use(jobs[i]);
     cupsFreeJobs(count, jobs);
@@ -62,27 +63,42 @@ std::optional<int> PrintQueue::waitUntilDone(int job) const
 
 QString PrintQueue::outputFile() const
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueName.toUtf8().constData(), nullptr);
+    cups_dest_t* dest =
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueName.toUtf8().constData(), nullptr);
     if (!dest)
         return QString();
-    const QUrl device(QString::fromUtf8(cupsGetOption("device-uri", dest->num_options, dest->options)));
+    const QUrl device(
+        QString::fromUtf8(cupsGetOption("device-uri", dest->num_options, dest->options)));
     cupsFreeDests(1, dest);
     return device.isLocalFile() ? device.toLocalFile() : QString();
 }
 
-bool PrintQueue::stop() const { return administer(IPP_OP_PAUSE_PRINTER); }
-bool PrintQueue::resume() const { return administer(IPP_OP_RESUME_PRINTER); }
-bool PrintQueue::reject() const { return administer(IPP_OP_CUPS_REJECT_JOBS); }
-bool PrintQueue::accept() const { return administer(IPP_OP_CUPS_ACCEPT_JOBS); }
+bool PrintQueue::stop() const
+{
+    return administer(IPP_OP_PAUSE_PRINTER);
+}
+bool PrintQueue::resume() const
+{
+    return administer(IPP_OP_RESUME_PRINTER);
+}
+bool PrintQueue::reject() const
+{
+    return administer(IPP_OP_CUPS_REJECT_JOBS);
+}
+bool PrintQueue::accept() const
+{
+    return administer(IPP_OP_CUPS_ACCEPT_JOBS);
+}
 
 bool PrintQueue::administer(int operation) const
 {
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                     queueName.toUtf8().constData());
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", queueName.toUtf8().constData());
     ipp_t* request = ippNewRequest(ipp_op_t(operation));
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
     ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
     return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }

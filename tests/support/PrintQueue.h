@@ -7,7 +7,8 @@
 
 // A queue of the tests' private scheduler, asked and changed through libcups as any client
 // would, independently of the printing code under test.
-class PrintQueue {
+class PrintQueue
+{
 public:
     explicit PrintQueue(const QString& name) : queueName(name) {}
 
@@ -37,7 +38,8 @@ private:
 
 // Makes another queue the default for this process while it lives, as a user's PRINTER
 // setting does; an empty name leaves the scheduler's default.
-class DefaultQueue {
+class DefaultQueue
+{
 public:
     explicit DefaultQueue(const QString& name)
     {

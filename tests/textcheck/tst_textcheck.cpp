@@ -1,7 +1,7 @@
-#include "Cp932.h"
-#include "Fixtures.h"
-#include "ReadingFiles.h"
-#include "TextCheck.h"
+#include "reading/Cp932.h"
+#include "reading/ReadingFiles.h"
+#include "tests/support/Fixtures.h"
+#include "tools/textcheck/TextCheck.h"
 
 #include <QDir>
 #include <QFile>

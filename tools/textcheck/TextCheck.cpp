@@ -1,11 +1,11 @@
-#include "TextCheck.h"
+#include "tools/textcheck/TextCheck.h"
 
-#include "Calendar.h"
-#include "Cp932.h"
-#include "Printout.h"
-#include "RawLine.h"
-#include "ReadingFiles.h"
-#include "ReadingTexts.h"
+#include "reading/Calendar.h"
+#include "reading/Cp932.h"
+#include "reading/Printout.h"
+#include "reading/RawLine.h"
+#include "reading/ReadingFiles.h"
+#include "reading/ReadingTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,7 +246,10 @@ bool LooksLikeUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
-int ReadingLineCount(QByteArrayView bytes) { return int(SplitLines(bytes).size()); }
+int ReadingLineCount(QByteArrayView bytes)
+{
+    return int(SplitLines(bytes).size());
+}
 
 QStringList FileNames(const ReadingFiles& paths)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextFinding.h"
+#include "tools/textcheck/TextFinding.h"
 
 #include <QByteArrayView>
 #include <QList>

@@ -1,8 +1,8 @@
 // Checks the 80 reading texts as the program and the printer need them, for whoever edits them.
 // Exit status: 0 all is well, 1 a fault was found, 2 the command was not understood.
-#include "TextCheck.h"
+#include "tools/textcheck/TextCheck.h"
 
-#include "ReadingFiles.h"
+#include "reading/ReadingFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
