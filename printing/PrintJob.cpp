@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryFile>
 #include <QThread>
@@ -29,9 +30,15 @@ struct LoadedWork {
 const LoadedWork& Loaded()
 {
     static const LoadedWork loaded = [] {
-        QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                        QLatin1String(PrintWorkModule));
+        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                             QLatin1String(PrintWorkModule);
         LoadedWork work;
+        // QLibrary's own words for a missing file name the last variant of the name it tried.
+        if (!QFileInfo::exists(path)) {
+            work.error = QStringLiteral("%1 がありません").arg(path);
+            return work;
+        }
+        QLibrary module(path);
         work.entry = reinterpret_cast<PrintWorkEntry>(module.resolve(PrintWorkEntryName));
         if (!work.entry)
             work.error = module.errorString();

@@ -14,10 +14,19 @@ private slots:
     void saysTheModuleIsMissing();
 };
 
+namespace
+{
+
+QString ModulePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kyusei-cups.so");
+}
+
+} // namespace
+
 void TestPrintJobNoModule::initTestCase()
 {
-    QVERIFY(!QFileInfo::exists(QCoreApplication::applicationDirPath() +
-                               QStringLiteral("/kyusei-cups.so")));
+    QVERIFY(!QFileInfo::exists(ModulePath()));
 }
 
 void TestPrintJobNoModule::saysTheModuleIsMissing()
@@ -30,8 +39,8 @@ void TestPrintJobNoModule::saysTheModuleIsMissing()
         QCOMPARE(job.result(), PrintJob::Result::Failed);
         QVERIFY(job.failure());
         QCOMPARE(job.failure()->kind, PrintFailure::Kind::NoPrintModule);
-        QVERIFY2(job.failure()->detail.contains(QStringLiteral("kyusei-cups.so")),
-                 qPrintable(job.failure()->detail));
+        // The file looked for, by its whole name.
+        QCOMPARE(job.failure()->detail, ModulePath() + QStringLiteral(" がありません"));
         QVERIFY(PrintFailureText(*job.failure())
                     .startsWith(QStringLiteral(
                         "印刷できませんでした。\n印刷に使う部品を読み込めません（")));
