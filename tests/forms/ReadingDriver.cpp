@@ -51,7 +51,7 @@ SeenBox ReadingDriver::start(QMessageBox::StandardButton button)
 {
     SeenBox seen;
     AnswerNextBox(button, &seen);
-    command1()->click();
+    QTest::mouseClick(command1(), Qt::LeftButton);
     return seen;
 }
 

@@ -119,7 +119,7 @@ void TestFaults::unreadableDayFile()
     SeenBox error;
     AnswerNextBox(QMessageBox::Ok);
     AnswerNextBox(QMessageBox::Ok, &error);
-    driver.command1()->click();
+    QTest::mouseClick(driver.command1(), Qt::LeftButton);
     QVERIFY2(error.text.contains(QStringLiteral("「35.txt」")), qPrintable(error.text));
     QVERIFY(!driver.form2());
     QVERIFY(driver.form1()->isVisible());
@@ -159,7 +159,7 @@ void TestFaults::fiveHundredReadingsInARow()
     constexpr int LinesEach = 5 + 5;
     const int widgets = [this] {
         driver.start(QMessageBox::Ok);
-        driver.backButton()->click();
+        QTest::mouseClick(driver.backButton(), Qt::LeftButton);
         return int(QApplication::allWidgets().size());
     }();
     [[maybe_unused]] const qint64 residentBefore = ResidentBytes();
@@ -167,7 +167,7 @@ void TestFaults::fiveHundredReadingsInARow()
         driver.typeName(QStringLiteral("お客様%1").arg(reading));
         driver.start(QMessageBox::Ok);
         QVERIFY(driver.form2()->isVisible());
-        driver.backButton()->click();
+        QTest::mouseClick(driver.backButton(), Qt::LeftButton);
     }
     QCOMPARE(driver.resultList()->count(), Readings * LinesEach);
     QCOMPARE(Items(driver.resultList()).at(2), QStringLiteral(" お名前 ：お客様500様"));

@@ -3,6 +3,8 @@
 #include "forms/Module1.h"
 #include "printing/PrintFailure.h"
 #include "reading/Printout.h"
+#include "reading/ReadingFiles.h"
+#include "reading/ReadingNumbers.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"
@@ -150,7 +152,7 @@ SeenBox TestPrintRun::print()
 {
     SeenBox seen;
     AnswerNextBox(QMessageBox::Ok, &seen);
-    driver.printButton()->click();
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
     return seen;
 }
 
@@ -195,9 +197,16 @@ void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
 
 void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
 {
-    // Selections changed in the entry window meanwhile are reset too.
-    driver.list1(0)->setCurrentRow(10);
-    driver.list1(1)->setCurrentRow(1);
+    // A second reading of another date, chosen by clicks: 1 February 1936, whose day list is
+    // the 29 days of a leap February.
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
+    ClickRow(driver.list1(0), 1936 - 1926);
+    ClickRow(driver.list1(1), 1);
+    QCOMPARE(driver.list1(2)->count(), 29);
+    for (const QString& file : BuildReadingFiles(folder.path(), ComputeReadingNumbers(10, 1, 0)))
+        WriteReadingFile(file, {QFileInfo(file).fileName()});
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2()->isVisible());
     const QStringList shown = Items(driver.resultList());
     const int before = a4.lastJob();
 
@@ -332,7 +341,7 @@ void TestPrintRun::cancelDuringASlowJobTakesItBack()
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
     });
     watch.start(20);
-    driver.printButton()->click(); // returns once the run is over
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton); // returns once the run is over
     watch.stop();
 
     QVERIFY2(clicked, qPrintable(statesShown.join(QLatin1Char(' '))));
@@ -360,7 +369,7 @@ void TestPrintRun::defaultInstanceCarriesItsOptions()
     const int before = a4.lastJob();
     SeenBox done;
     AnswerNextBox(QMessageBox::Ok, &done, 30000);
-    driver.printButton()->click();
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
     const QList<int> jobs = a4.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);

@@ -34,7 +34,7 @@ void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
 
     SeenBox failed;
     AnswerNextBox(QMessageBox::Ok, &failed);
-    driver.printButton()->click();
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
     QCOMPARE(failed.text, PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}));
     QVERIFY(driver.form2()->isVisible());
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));

@@ -105,7 +105,7 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     AnswerNextBox(QMessageBox::Ok, &failed, 60000);
     tick.start(50);
     clock.start();
-    driver.printButton()->click(); // returns once the run is over
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton); // returns once the run is over
     const qint64 took = clock.elapsed();
     tick.stop();
 

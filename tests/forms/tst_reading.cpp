@@ -158,9 +158,9 @@ void TestReading::resultWindowOpensWithoutAFocusedButton()
 void TestReading::backKeepsTheProfileAndTheList()
 {
     auto* female = form()->findChild<QRadioButton*>("Option1_1");
-    female->setChecked(true);
+    QTest::mouseClick(female, Qt::LeftButton);
     start(QMessageBox::Ok);
-    driver.backButton()->click();
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
     QVERIFY(form()->isVisible());
     QVERIFY(!form2()->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(form()));
@@ -186,7 +186,7 @@ void TestReading::closingTheResultWindowGoesBack()
 void TestReading::secondReadingGoesAboveTheFirst()
 {
     start(QMessageBox::Ok);
-    driver.backButton()->click();
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
     driver.typeName(QStringLiteral("二人目"));
     start(QMessageBox::Ok);
     QStringList second = HeadOfTest;
@@ -292,7 +292,7 @@ void TestReading::keysActOnTheNewestReading()
     press(Qt::Key_End);
     press(Qt::Key_Up); // a row of the first reading, selected
     QCOMPARE(resultList()->selectedItems().size(), 1);
-    driver.backButton()->click();
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
     driver.typeName(QStringLiteral("二人目"));
     start(QMessageBox::Ok);
     QVERIFY(QTest::qWaitForWindowActive(form2()));
@@ -321,7 +321,7 @@ void TestReading::missingFileAbandonsTheReadingWhole()
 {
     QFETCH(QString, name);
     start(QMessageBox::Ok); // an earlier reading that must stay as it is
-    driver.backButton()->click();
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
     const QStringList shown = Items(resultList());
     const ReadingFiles files = Module1::readingState.files;
 
@@ -329,7 +329,7 @@ void TestReading::missingFileAbandonsTheReadingWhole()
     SeenBox error;
     AnswerNextBox(QMessageBox::Ok); // the confirmation
     AnswerNextBox(QMessageBox::Ok, &error);
-    driver.command1()->click();
+    QTest::mouseClick(driver.command1(), Qt::LeftButton);
     QVERIFY2(error.text.contains(u'「' + name + u'」'), qPrintable(error.text));
     QVERIFY2(error.text.contains(folder.path()), qPrintable(error.text));
     QCOMPARE(Items(resultList()), shown);
