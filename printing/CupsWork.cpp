@@ -108,7 +108,7 @@ QString Said(const QString& message, const QString& keywords = QString())
 
 extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
 {
-    SchedulerConnection scheduler(link.abandoned());
+    SchedulerConnection scheduler(link.abandoned(), [&link] { link.exchangeStarted(); });
     if (!scheduler.open())
         return link.fail(scheduler.failure());
     const DefaultDestination destination(scheduler);

@@ -53,7 +53,10 @@ QString Reason(const PrintFailure& failure)
     case Kind::SchedulerSilent:
         return QStringLiteral("印刷のシステム（CUPS）が応答しません。") + keptOnly;
     case Kind::SchedulerError:
-        return failure.detail + keptOnly;
+        return (failure.detail.isEmpty()
+                    ? QStringLiteral("印刷のシステム（CUPS）がエラーを返しました。")
+                    : failure.detail) +
+               keptOnly;
     case Kind::NoDefaultPrinter:
         return QStringLiteral("既定のプリンターがありません。");
     case Kind::PrinterNotAccepting:

@@ -68,6 +68,10 @@ struct PrintJob::Shared final : PrintWorkLink {
     }
 
     const std::atomic_bool& abandoned() const override { return abandon; }
+    void exchangeStarted() override
+    {
+        report([](PrintJob& job) { job.onExchangeStarted(); });
+    }
     void printerFound(const QString& name, const QPageLayout& page) override
     {
         report([name, page](PrintJob& job) { job.onPrinterFound(name, page); });
@@ -113,11 +117,11 @@ PrintJob::~PrintJob()
     shared->wake.notify_all();
     if (!thread)
         return;
-    // A thread caught in libcups' own waits ends on its own and then goes.
+    // A thread caught in libcups' own waits ends on its own and then goes. Connected first, so
+    // that a thread ending between the wait and the connection is not left behind.
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     if (thread->wait(QDeadlineTimer(ThreadEndMilliseconds)))
         delete thread;
-    else
-        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 }
 
 void PrintJob::start()
@@ -175,12 +179,19 @@ void PrintJob::onStage(Stage stage)
 {
     if (currentResult != Result::Running)
         return;
-    if (stage != Stage::Cancelling && currentStage != Stage::Cancelling)
-        watchdog.start();
     if (stage == currentStage || currentStage == Stage::Cancelling)
         return;
     currentStage = stage;
     emit stageChanged(stage);
+}
+
+// The watch covers one exchange at a time, each bounded by the connection itself, so that a
+// scheduler that is slow but answers is never taken for a silent one. A cancel is not given
+// more time.
+void PrintJob::onExchangeStarted()
+{
+    if (currentResult == Result::Running && currentStage != Stage::Cancelling)
+        watchdog.start();
 }
 
 void PrintJob::onEnded(Result result, const std::optional<PrintFailure>& failure)
@@ -197,5 +208,9 @@ void PrintJob::onSilence()
 {
     shared->abandon = true;
     shared->wake.notify_all();
-    onEnded(Result::Failed, PrintFailure{PrintFailure::Kind::SchedulerSilent, {}, {}});
+    PrintFailure silent{PrintFailure::Kind::SchedulerSilent, {}, {}};
+    // Once the document has gone, the job may be at the printer with no way to take it back.
+    if (document)
+        silent.sent = PrintFailure::SentJob::Kept;
+    onEnded(Result::Failed, silent);
 }

@@ -56,6 +56,7 @@ private:
 
     void onPrinterFound(const QString& name, const QPageLayout& page);
     void onStage(Stage stage);
+    void onExchangeStarted();
     void onEnded(Result result, const std::optional<PrintFailure>& failure);
     void onSilence();
 

@@ -23,6 +23,8 @@ public:
 
     // Set once the job has given up on its thread: every wait ends early.
     virtual const std::atomic_bool& abandoned() const = 0;
+    // Each exchange with the scheduler, as it starts: each has a bound of its own.
+    virtual void exchangeStarted() = 0;
     virtual void printerFound(const QString& name, const QPageLayout& page) = 0;
     virtual void stage(PrintJob::Stage stage) = 0;
     virtual void end(PrintJob::Result result,

@@ -11,7 +11,11 @@ constexpr double PollSeconds = 0.25;
 
 } // namespace
 
-SchedulerConnection::SchedulerConnection(const std::atomic_bool& abandon) : abandoned(abandon) {}
+SchedulerConnection::SchedulerConnection(const std::atomic_bool& abandon,
+                                         std::function<void()> started)
+    : abandoned(abandon), exchangeStarted(std::move(started))
+{
+}
 
 SchedulerConnection::~SchedulerConnection()
 {
@@ -37,6 +41,7 @@ void SchedulerConnection::startExchange()
 {
     deadline.setRemainingTime(AnswerSeconds * 1000);
     gaveUp = false;
+    exchangeStarted();
 }
 
 int SchedulerConnection::keepWaiting(http_t*, void* self)

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 // A connection of its own to the CUPS scheduler, on which no exchange waits longer than
 // AnswerSeconds: a scheduler that accepts and then says nothing is given up on, never waited
@@ -16,8 +17,9 @@ class SchedulerConnection
 public:
     static constexpr int AnswerSeconds = 5;
 
-    // Every wait ends early once abandon is set.
-    explicit SchedulerConnection(const std::atomic_bool& abandon);
+    // Every wait ends early once abandon is set; exchangeStarted is called as each exchange
+    // starts, so that a watch on the whole job knows the scheduler is still being heard.
+    SchedulerConnection(const std::atomic_bool& abandon, std::function<void()> exchangeStarted);
     ~SchedulerConnection();
     SchedulerConnection(const SchedulerConnection&) = delete;
     SchedulerConnection& operator=(const SchedulerConnection&) = delete;
@@ -36,6 +38,7 @@ private:
     static int keepWaiting(http_t* http, void* self);
 
     const std::atomic_bool& abandoned;
+    const std::function<void()> exchangeStarted;
     http_t* connection = nullptr;
     QDeadlineTimer deadline;
     bool gaveUp = false;
