@@ -12,9 +12,7 @@
 PrintProgress::PrintProgress(PrintJob& followed, QWidget* parent) : QDialog(parent), job(followed)
 {
     setObjectName(QStringLiteral("PrintProgress"));
-    setWindowTitle(QStringLiteral("九星占い"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetDialogFrame(*this, QStringLiteral("九星占い"));
     setWindowModality(Qt::ApplicationModal);
 
     auto* heading = new QLabel(QStringLiteral("印刷しています…"), this);

@@ -74,11 +74,16 @@ private:
 
 } // namespace
 
-void SetFixedDialogFrame(QWidget& window, const QString& title, const QRect& clientArea)
+void SetDialogFrame(QWidget& window, const QString& title)
 {
     window.setWindowTitle(title);
     window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint);
+}
+
+void SetFixedDialogFrame(QWidget& window, const QString& title, const QRect& clientArea)
+{
+    SetDialogFrame(window, title);
     window.setGeometry(clientArea);
     window.setFixedSize(clientArea.size());
     // Elsewhere the window manager or compositor draws the frame and keeps the window fixed.
