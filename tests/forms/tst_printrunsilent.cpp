@@ -105,7 +105,8 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     AnswerNextBox(QMessageBox::Ok, &failed, 60000);
     tick.start(50);
     clock.start();
-    QTest::mouseClick(driver.printButton(), Qt::LeftButton); // returns once the run is over
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    QVERIFY(driver.waitForPrintRun(60000));
     const qint64 took = clock.elapsed();
     tick.stop();
 
