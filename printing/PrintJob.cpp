@@ -1,7 +1,7 @@
 #include "printing/PrintJob.h"
 
 #include "printing/PrintWork.h"
-#include "printing/SchedulerConnection.h"
+#include "printing/SchedulerBound.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,9 +16,19 @@ namespace
 {
 
 // The job's own watch on its thread, beyond the bound of each exchange, for libcups' own waits.
-constexpr int SilenceMilliseconds = (SchedulerConnection::AnswerSeconds + 2) * 1000;
+constexpr int SilenceMilliseconds = (SchedulerAnswerSeconds + 2) * 1000;
 // Time the thread of an ended job gets to return before it is left to end on its own.
 constexpr int ThreadEndMilliseconds = 100;
+
+static_assert(int(PrintJob::Stage::LookingForPrinter) == int(PrintWorkStage::LookingForPrinter) &&
+              int(PrintJob::Stage::Sending) == int(PrintWorkStage::Sending) &&
+              int(PrintJob::Stage::Waiting) == int(PrintWorkStage::Waiting) &&
+              int(PrintJob::Stage::Printing) == int(PrintWorkStage::Printing) &&
+              int(PrintJob::Stage::Cancelling) == int(PrintWorkStage::Cancelling));
+static_assert(int(PrintJob::Result::Running) == int(PrintWorkResult::Running) &&
+              int(PrintJob::Result::Completed) == int(PrintWorkResult::Completed) &&
+              int(PrintJob::Result::Failed) == int(PrintWorkResult::Failed) &&
+              int(PrintJob::Result::Cancelled) == int(PrintWorkResult::Cancelled));
 
 // The part that talks to CUPS, loaded at the first print and kept for the life of the process.
 // It is looked for beside the executable only.
@@ -39,6 +49,17 @@ const LoadedWork& Loaded()
             return work;
         }
         QLibrary module(path);
+        if (!module.load()) {
+            work.error = module.errorString();
+            return work;
+        }
+        // A module of another build, or of one from before the number, is not called at all.
+        const auto interface =
+            reinterpret_cast<PrintWorkInterfaceEntry>(module.resolve(PrintWorkInterfaceName));
+        if (!interface || interface() != PrintWorkInterface) {
+            work.error = QStringLiteral("%1 はこのプログラムと版が合いません").arg(path);
+            return work;
+        }
         work.entry = reinterpret_cast<PrintWorkEntry>(module.resolve(PrintWorkEntryName));
         if (!work.entry)
             work.error = module.errorString();
@@ -49,7 +70,7 @@ const LoadedWork& Loaded()
 
 } // namespace
 
-struct PrintJob::Shared final : PrintWorkLink {
+struct PrintJob::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     PrintJob* owner = nullptr; // null once the job object is gone
@@ -67,35 +88,80 @@ struct PrintJob::Shared final : PrintWorkLink {
                 owner, [job = owner, call] { call(*job); }, Qt::QueuedConnection);
     }
 
-    const std::atomic_bool& abandoned() const override { return abandon; }
-    void exchangeStarted() override
-    {
-        report([](PrintJob& job) { job.onExchangeStarted(); });
-    }
-    void printerFound(const QString& name, const QPageLayout& page) override
-    {
-        report([name, page](PrintJob& job) { job.onPrinterFound(name, page); });
-    }
-    void stage(Stage stage) override
-    {
-        report([stage](PrintJob& job) { job.onStage(stage); });
-    }
-    void end(Result result, const std::optional<PrintFailure>& failure) override
+    void end(Result result, const std::optional<PrintFailure>& failure)
     {
         report([result, failure](PrintJob& job) { job.onEnded(result, failure); });
     }
-    std::optional<Document> document() override
+    void fail(const PrintFailure& failure) { end(Result::Failed, failure); }
+
+    // The module's calls. A report lost to a failed allocation is caught by the job's watch.
+    static Shared& Of(void* job) { return *static_cast<Shared*>(job); }
+    static int Abandoned(void* job) { return Of(job).abandon ? 1 : 0; }
+    static void ExchangeStarted(void* job)
     {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [this] { return documentPath || cancelRequested || abandon; });
-        if (!documentPath || cancelRequested)
-            return std::nullopt;
-        return Document{*documentPath, title};
+        try {
+            Of(job).report([](PrintJob& owner) { owner.onExchangeStarted(); });
+        } catch (...) {
+        }
     }
-    bool cancelledWithin(std::chrono::milliseconds interval) override
+    static void PrinterFound(void* job, const char* name, const PrintWorkPage* page)
     {
-        std::unique_lock lock(mutex);
-        return wake.wait_for(lock, interval, [this] { return cancelRequested || abandon; });
+        try {
+            const QString printer = QString::fromUtf8(name);
+            const QPageLayout layout = FromPrintWork(*page);
+            Of(job).report(
+                [printer, layout](PrintJob& owner) { owner.onPrinterFound(printer, layout); });
+        } catch (...) {
+        }
+    }
+    static void ReportStage(void* job, int stage)
+    {
+        try {
+            Of(job).report([stage](PrintJob& owner) { owner.onStage(PrintJob::Stage(stage)); });
+        } catch (...) {
+        }
+    }
+    static void End(void* job, int result, const PrintWorkFailure* failure)
+    {
+        try {
+            Of(job).end(Result(result), failure ? std::optional(FromPrintWork(*failure))
+                                                : std::optional<PrintFailure>());
+        } catch (...) {
+        }
+    }
+    static int Document(void* job, PrintWorkDocument* document)
+    {
+        try {
+            Shared& shared = Of(job);
+            std::unique_lock lock(shared.mutex);
+            shared.wake.wait(lock, [&shared] {
+                return shared.documentPath || shared.cancelRequested || shared.abandon;
+            });
+            if (!shared.documentPath || shared.cancelRequested)
+                return 0;
+            *document = {shared.documentPath->constData(), shared.title.constData()};
+            return 1;
+        } catch (...) {
+            return 0;
+        }
+    }
+    static int CancelledWithin(void* job, int milliseconds)
+    {
+        try {
+            Shared& shared = Of(job);
+            std::unique_lock lock(shared.mutex);
+            return shared.wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [&shared] {
+                return shared.cancelRequested || shared.abandon;
+            });
+        } catch (...) {
+            return 1;
+        }
+    }
+
+    PrintWorkLink link()
+    {
+        return {this,         &Abandoned, &ExchangeStarted, &PrinterFound,
+                &ReportStage, &End,       &Document,        &CancelledWithin};
     }
 };
 
@@ -132,7 +198,8 @@ void PrintJob::start()
         const LoadedWork& work = Loaded();
         if (!work.entry)
             return shared->fail({PrintFailure::Kind::NoPrintModule, {}, work.error});
-        work.entry(*shared);
+        const PrintWorkLink link = shared->link();
+        work.entry(&link);
     });
     thread->start();
     watchdog.start();

@@ -11,9 +11,9 @@ constexpr double PollSeconds = 0.25;
 
 } // namespace
 
-SchedulerConnection::SchedulerConnection(const std::atomic_bool& abandon,
+SchedulerConnection::SchedulerConnection(std::function<bool()> abandon,
                                          std::function<void()> started)
-    : abandoned(abandon), exchangeStarted(std::move(started))
+    : abandoned(std::move(abandon)), exchangeStarted(std::move(started))
 {
 }
 
@@ -47,7 +47,7 @@ void SchedulerConnection::startExchange()
 int SchedulerConnection::keepWaiting(http_t*, void* self)
 {
     auto* connection = static_cast<SchedulerConnection*>(self);
-    if (connection->abandoned)
+    if (connection->abandoned())
         return 0;
     if (connection->deadline.hasExpired()) {
         connection->gaveUp = true;

@@ -1,7 +1,7 @@
 #include "forms/Application.h"
 #include "forms/Form2.h"
 #include "printing/PrintFailure.h"
-#include "printing/SchedulerConnection.h"
+#include "printing/SchedulerBound.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrivateScheduler.h"
@@ -125,8 +125,7 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     QVERIFY2(failed.text == PrintFailureText({PrintFailure::Kind::SchedulerTimedOut}) ||
                  failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}),
              qPrintable(failed.text));
-    QVERIFY2(took < (SchedulerConnection::AnswerSeconds + 3) * 1000,
-             qPrintable(QString::number(took)));
+    QVERIFY2(took < (SchedulerAnswerSeconds + 3) * 1000, qPrintable(QString::number(took)));
     QVERIFY(driver.form2()->isVisible());
     QVERIFY(!driver.form1()->isVisible());
     QCOMPARE(Items(driver.resultList()), shown);
