@@ -8,17 +8,22 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryFile>
-#include <QThread>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace
 {
 
 // The job's own watch on its thread, beyond the bound of each exchange, for libcups' own waits.
 constexpr int SilenceMilliseconds = (SchedulerAnswerSeconds + 2) * 1000;
-// Time the thread of an ended job gets to return before it is left to end on its own.
-constexpr int ThreadEndMilliseconds = 100;
+// What the program's end waits for the threads of jobs still running: long enough for a
+// take-back already on its way to have its answer, within the bound of its exchange.
+constexpr int QuitWaitMilliseconds = SchedulerAnswerSeconds * 1000;
+// Then what a thread still in one of libcups' waits gets, once told to give up, to return:
+// more than the connection's poll of abandonment.
+constexpr int GiveUpMilliseconds = 500;
 
 static_assert(int(PrintJob::Stage::LookingForPrinter) == int(PrintWorkStage::LookingForPrinter) &&
               int(PrintJob::Stage::Sending) == int(PrintWorkStage::Sending) &&
@@ -74,7 +79,8 @@ struct PrintJob::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     PrintJob* owner = nullptr; // null once the job object is gone
-    std::atomic_bool abandon{false};
+    bool abandon = false;
+    bool finished = false; // the thread is returning
     bool cancelRequested = false;
     std::optional<QByteArray> documentPath;
     QByteArray title;
@@ -93,10 +99,48 @@ struct PrintJob::Shared {
         report([result, failure](PrintJob& job) { job.onEnded(result, failure); });
     }
     void fail(const PrintFailure& failure) { end(Result::Failed, failure); }
+    // The thread is about to return.
+    void finish()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            finished = true;
+        }
+        wake.notify_all();
+    }
+    bool hasFinished()
+    {
+        const std::lock_guard lock(mutex);
+        return finished;
+    }
+    // Whether the thread had finished by deadline.
+    bool waitUntilFinished(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock lock(mutex);
+        return wake.wait_until(lock, deadline, [this] { return finished; });
+    }
+    // Every wait of the thread ends early from now on.
+    void giveUp()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            abandon = true;
+        }
+        wake.notify_all();
+    }
 
     // The module's calls. A report lost to a failed allocation is caught by the job's watch.
     static Shared& Of(void* job) { return *static_cast<Shared*>(job); }
-    static int Abandoned(void* job) { return Of(job).abandon ? 1 : 0; }
+    static int Abandoned(void* job)
+    {
+        try {
+            Shared& shared = Of(job);
+            const std::lock_guard lock(shared.mutex);
+            return shared.abandon ? 1 : 0;
+        } catch (...) {
+            return 1;
+        }
+    }
     static void ExchangeStarted(void* job)
     {
         try {
@@ -165,6 +209,63 @@ struct PrintJob::Shared {
     }
 };
 
+namespace
+{
+
+// The threads of jobs whose object went while they still ran. Each is joined once it has
+// ended; the program's end waits for those left, so that a cancel already asked for reaches
+// the scheduler rather than dying with the process.
+struct LeftThread {
+    std::thread thread;
+    std::shared_ptr<PrintJob::Shared> shared;
+};
+
+std::mutex LeftMutex;
+std::vector<LeftThread> Left;
+
+void EndLeftThreads()
+{
+    std::vector<LeftThread> left;
+    {
+        const std::lock_guard lock(LeftMutex);
+        left.swap(Left);
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(QuitWaitMilliseconds);
+    for (LeftThread& job : left)
+        job.shared->waitUntilFinished(deadline);
+    for (LeftThread& job : left)
+        job.shared->giveUp();
+    const auto grace =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(GiveUpMilliseconds);
+    for (LeftThread& job : left) {
+        // One that has not returned even so is left to the end of the process.
+        if (job.shared->waitUntilFinished(grace))
+            job.thread.join();
+        else
+            job.thread.detach();
+    }
+}
+
+void Leave(std::thread thread, const std::shared_ptr<PrintJob::Shared>& shared)
+{
+    const std::lock_guard lock(LeftMutex);
+    static const bool waitedForAtTheEnd = [] {
+        qAddPostRoutine(EndLeftThreads);
+        return true;
+    }();
+    Q_UNUSED(waitedForAtTheEnd);
+    std::erase_if(Left, [](LeftThread& job) {
+        if (!job.shared->hasFinished())
+            return false;
+        job.thread.join();
+        return true;
+    });
+    Left.push_back({std::move(thread), shared});
+}
+
+} // namespace
+
 PrintJob::PrintJob(QObject* parent) : QObject(parent), shared(std::make_shared<Shared>())
 {
     shared->owner = this;
@@ -181,27 +282,29 @@ PrintJob::~PrintJob()
         shared->cancelRequested = true;
     }
     shared->wake.notify_all();
-    if (!thread)
+    if (!worker.joinable())
         return;
-    // A thread caught in libcups' own waits ends on its own and then goes. Connected first, so
-    // that a thread ending between the wait and the connection is not left behind.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    if (thread->wait(QDeadlineTimer(ThreadEndMilliseconds)))
-        delete thread;
+    // A thread still taking the job back, or caught in libcups' own waits, ends on its own.
+    if (shared->hasFinished())
+        worker.join();
+    else
+        Leave(std::move(worker), shared);
 }
 
 void PrintJob::start()
 {
-    if (thread)
+    if (worker.joinable())
         return;
-    thread = QThread::create([shared = shared] {
+    worker = std::thread([shared = shared] {
         const LoadedWork& work = Loaded();
-        if (!work.entry)
-            return shared->fail({PrintFailure::Kind::NoPrintModule, {}, work.error});
-        const PrintWorkLink link = shared->link();
-        work.entry(&link);
+        if (!work.entry) {
+            shared->fail({PrintFailure::Kind::NoPrintModule, {}, work.error});
+        } else {
+            const PrintWorkLink link = shared->link();
+            work.entry(&link);
+        }
+        shared->finish();
     });
-    thread->start();
     watchdog.start();
 }
 
@@ -273,8 +376,7 @@ void PrintJob::onEnded(Result result, const std::optional<PrintFailure>& failure
 
 void PrintJob::onSilence()
 {
-    shared->abandon = true;
-    shared->wake.notify_all();
+    shared->giveUp();
     PrintFailure silent{PrintFailure::Kind::SchedulerSilent, {}, {}};
     // Once the document has gone, the job may be at the printer with no way to take it back.
     if (document)

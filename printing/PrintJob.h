@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class QTemporaryFile;
-class QThread;
 
 // One document on the default printer, from finding the printer to the printer having printed
 // it. Every exchange with CUPS happens on a thread of the job's own and is bounded, so the
@@ -24,7 +24,8 @@ public:
     enum class Result { Running, Completed, Failed, Cancelled };
 
     explicit PrintJob(QObject* parent = nullptr);
-    // A job still running is cancelled; its thread ends on its own.
+    // A job still running is cancelled; its thread ends on its own, and the program's end waits
+    // a few seconds for it, so that the cancel reaches the scheduler.
     ~PrintJob() override;
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -50,8 +51,11 @@ signals:
     void stageChanged(PrintJob::Stage stage);
     void ended();
 
-private:
+public:
+    // What the job shares with its thread.
     struct Shared;
+
+private:
     friend struct Shared;
 
     void onPrinterFound(const QString& name, const QPageLayout& page);
@@ -61,7 +65,7 @@ private:
     void onSilence();
 
     std::shared_ptr<Shared> shared;
-    QThread* thread = nullptr;
+    std::thread worker;
     QTimer watchdog;
     std::unique_ptr<QTemporaryFile> document;
     QString printer;
