@@ -522,8 +522,9 @@ void TestTextCheck::pageEndIsExplained_data()
     QTest::addColumn<Layouts>("layouts");
     QTest::addColumn<QString>("line");
 
-    // Star 1 is read on 2922 days (see tooLongReadingIsExplained); the second row is the day
-    // file row of pageEndsBetweenParagraphs with a heading on line 11.
+    // Star 1 is read on 2922 days (see tooLongReadingIsExplained); the other rows are the day
+    // file row of pageEndsBetweenParagraphs with a heading on line 11 and its page 2 row (the
+    // sixtieth day comes every 60 days, 444 times).
     QTest::newRow("inside a paragraph")
         << Layouts{{"11.txt", "49t - H t"}}
         << "11.txt:49: １９２７年２月１日生まれの鑑定では、印刷の 1 ページ目がこの行で終わり、"
@@ -538,6 +539,12 @@ void TestTextCheck::pageEndIsExplained_data()
            "終わり、見出しだけがページの下に残ります。この行でページが終わる生年月日はほかに "
            "2 日あります。この行より前の行を増やすか減らして、段落の終わりか空行でページが"
            "終わるようにしてください";
+    QTest::newRow("page 2")
+        << Layouts{{"30.TXT", "39t - 62t - 6t"}}
+        << "30.TXT:102: １９２６年２月３日生まれの鑑定では、印刷の 2 ページ目がこの行で終わり、"
+           "段落の途中でページが変わります。この行でページが終わる生年月日はほかに 443 日"
+           "あります。この行より前の行を増やすか減らして、段落の終わりか空行でページが終わる"
+           "ようにしてください";
 }
 
 void TestTextCheck::pageEndIsExplained()
@@ -547,9 +554,12 @@ void TestTextCheck::pageEndIsExplained()
 
     QTemporaryDir folder;
     LayOutCleanSet(folder.path(), layouts);
-    const QList<TextFinding> findings = CheckReadingFolder(folder.path());
-    QCOMPARE(findings.size(), 1);
-    QCOMPARE(FormatFinding(findings.first()), line);
+    QStringList pageEnds;
+    for (const TextFinding& finding : CheckReadingFolder(folder.path())) {
+        if (finding.fault != Fault::ReadingTooLong)
+            pageEnds.append(FormatFinding(finding));
+    }
+    QCOMPARE(pageEnds, QStringList{line});
 }
 
 void TestTextCheck::programExitStatus_data()
