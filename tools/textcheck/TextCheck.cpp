@@ -342,7 +342,7 @@ QList<TextFinding> CheckReadings(const QString& folder,
                     combination.lines = headLines;
                     int nextPageEnd = LinesPerPage;
                     for (const QString& file : FileNames(BuildReadingFiles(folder, numbers))) {
-                        const QList<PageEnd>& ends = fileLines.value(file);
+                        const QList<PageEnd> ends = fileLines.value(file);
                         const int first = combination.lines;
                         combination.lines += int(ends.size());
                         for (; nextPageEnd <= combination.lines; nextPageEnd += LinesPerPage) {
