@@ -6,6 +6,8 @@
 #include "tests/support/PrivateScheduler.h"
 
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,10 +16,13 @@
 #include <QTimer>
 #include <cups/ipp.h>
 
+#include <iostream>
+#include <string>
+
 // The program's event loop ended in the middle of a print, as the end of a session ends it,
-// asking no window: the process ends cleanly, says nothing more, and a cancel the user had
-// asked for reaches the scheduler before the process is gone. Each quit happens in a program
-// of its own, this test run again as one.
+// asking no window: the process ends cleanly, says nothing more, and a cancel reaches the
+// scheduler before the process is gone, though the scheduler is slow to take it. Each quit
+// happens in a program of its own, this test run again as one.
 class TestPrintRunQuit : public QObject
 {
     Q_OBJECT
@@ -31,6 +36,53 @@ namespace
 {
 
 const QString QuitArgument = QStringLiteral("--quit-while-printing");
+
+// What a scheduler under load takes to hear each request once slowed: well within the bound
+// of one exchange, far beyond the moment a process takes to end.
+constexpr int SlowMilliseconds = 1500;
+
+// The scheduler's socket as the program reaches it: everything passed through both ways, and
+// once slowed, what the program sends held back for SlowMilliseconds first.
+class SlowingRelay : public QObject
+{
+public:
+    SlowingRelay(const QString& path, const QString& scheduler) : target(scheduler)
+    {
+        connect(&server, &QLocalServer::newConnection, this, &SlowingRelay::relay);
+        listening = server.listen(path);
+    }
+
+    bool listening = false;
+    bool slow = false;
+
+private:
+    void relay()
+    {
+        while (QLocalSocket* program = server.nextPendingConnection()) {
+            auto* scheduler = new QLocalSocket(program);
+            scheduler->connectToServer(target);
+            if (!scheduler->waitForConnected(5000)) {
+                program->disconnectFromServer();
+                continue;
+            }
+            connect(program, &QLocalSocket::readyRead, scheduler, [this, program, scheduler] {
+                const QByteArray sent = program->readAll();
+                if (!slow)
+                    return void(scheduler->write(sent));
+                QTimer::singleShot(SlowMilliseconds, scheduler,
+                                   [scheduler, sent] { scheduler->write(sent); });
+            });
+            connect(scheduler, &QLocalSocket::readyRead, program,
+                    [program, scheduler] { program->write(scheduler->readAll()); });
+            connect(scheduler, &QLocalSocket::disconnected, program,
+                    &QLocalSocket::disconnectFromServer);
+            connect(program, &QLocalSocket::disconnected, program, &QObject::deleteLater);
+        }
+    }
+
+    const QString target;
+    QLocalServer server;
+};
 
 // The program's side: prints on the slow queue and, once the box says the job is printing,
 // clicks 中止 or not, and ends the event loop. Says on its output what it saw: "printing", any
@@ -63,6 +115,9 @@ int QuitWhilePrinting(bool cancelFirst)
             return;
         watch.stop();
         say(QStringLiteral("printing"));
+        // The test slows the scheduler down before anything more is asked of it.
+        std::string slowed;
+        std::getline(std::cin, slowed);
         if (cancelFirst)
             QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancel")),
                               Qt::LeftButton);
@@ -102,13 +157,32 @@ void TestPrintRunQuit::quitWhilePrinting()
     const PrintQueue slow(QStringLiteral("slow"));
     const int before = slow.lastJob();
 
+    QTemporaryDir folder(QStringLiteral("/tmp/kyusei-relay-XXXXXX"));
+    const QString relayPath = folder.filePath(QStringLiteral("sock"));
+    SlowingRelay relay(relayPath, qEnvironmentVariable("CUPS_SERVER"));
+    QVERIFY(relay.listening);
+
     QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVER"), relayPath);
+    program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList said;
+    connect(&program, &QProcess::readyReadStandardOutput, this, [&] {
+        while (program.canReadLine()) {
+            said.append(QString::fromUtf8(program.readLine()).trimmed());
+            if (said.last() == QStringLiteral("printing")) {
+                relay.slow = true;
+                program.write("slowed\n");
+            }
+        }
+    });
     program.start(QCoreApplication::applicationFilePath(),
                   {QuitArgument, cancelFirst ? QStringLiteral("cancel") : QStringLiteral("no")});
-    QVERIFY(program.waitForFinished(50000));
-    const QStringList said = QString::fromUtf8(program.readAllStandardOutput())
-                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(program.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 50000));
+    said.append(QString::fromUtf8(program.readAllStandardOutput())
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(said, (QStringList{"printing", "ended"})); // no message, before or after
     QCOMPARE(program.exitCode(), 0);
