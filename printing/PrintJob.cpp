@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -221,7 +222,9 @@ struct LeftThread {
 };
 
 std::mutex LeftMutex;
-std::vector<LeftThread> Left;
+// Never destroyed: a process that ends without its application's end must not end with a
+// thread still joinable.
+std::vector<LeftThread>& Left = *new std::vector<LeftThread>;
 
 void EndLeftThreads()
 {
@@ -295,16 +298,20 @@ void PrintJob::start()
 {
     if (worker.joinable())
         return;
-    worker = std::thread([shared = shared] {
-        const LoadedWork& work = Loaded();
-        if (!work.entry) {
-            shared->fail({PrintFailure::Kind::NoPrintModule, {}, work.error});
-        } else {
-            const PrintWorkLink link = shared->link();
-            work.entry(&link);
-        }
-        shared->finish();
-    });
+    // A thread that cannot start is heard as silence, and the watch tells the user.
+    try {
+        worker = std::thread([shared = shared] {
+            const LoadedWork& work = Loaded();
+            if (!work.entry) {
+                shared->fail({PrintFailure::Kind::NoPrintModule, {}, work.error});
+            } else {
+                const PrintWorkLink link = shared->link();
+                work.entry(&link);
+            }
+            shared->finish();
+        });
+    } catch (const std::system_error&) {
+    }
     watchdog.start();
 }
 
