@@ -4,8 +4,9 @@
 #include <QFileInfo>
 #include <QTest>
 
-// A program beside a CUPS module of another build, whose interface number is not its own: the
-// print fails with words that name the file, and the module is never called.
+// A program beside a CUPS module of another build, whose interface number is not its own or
+// that has none: the print fails with words that name the file, and the module is never
+// called.
 class TestPrintJobWrongModule : public QObject
 {
     Q_OBJECT
