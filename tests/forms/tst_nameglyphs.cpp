@@ -194,7 +194,7 @@ void TestNameGlyphs::printedNameCopiesAsItself_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("山田 (⼭⽥ as radicals)") << QStringLiteral("山田");
     QTest::newRow("日高 (⽇⾼)") << QStringLiteral("日高");
-    QTest::newRow("長谷川 (⾧⾕川)") << QStringLiteral("長谷川");
+    QTest::newRow("長谷川 (⻑⾕川)") << QStringLiteral("長谷川");
     QTest::newRow("生田一郎 (⽣⽥⼀郎)") << QStringLiteral("生田一郎");
 }
 
