@@ -110,6 +110,18 @@ while read -r colour; do
     row=$((row + 1))
 done < <(column_colours $((x + MonthListLeft + 3)) $((y + MonthListTop)) 60)
 ((band_length >= 8)) || fail "no selected month row found in the month list"
+
+# Below 1月 the list's white ground reaches down to its frame: twelve whole rows of it, the
+# months without a scroll bar.
+last_white=-1 row=0
+while read -r colour; do
+    [[ $colour == '#FFFFFF' ]] && last_white=$row
+    row=$((row + 1))
+done < <(column_colours $((x + MonthListLeft + 3)) $((y + MonthListTop)) $((height - MonthListTop)))
+shown=$((last_white + 1 - band_start))
+((shown == 12 * band_length)) ||
+    fail "the month list shows $shown pixels of rows of $band_length, not twelve rows"
+echo "entry-window: the month list shows twelve rows of $band_length pixels"
 february=$((y + MonthListTop + band_start + band_length + band_length / 2))
 xdotool mousemove $((x + MonthListLeft + 15)) "$february" click 1
 sleep 0.3
