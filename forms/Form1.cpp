@@ -247,8 +247,9 @@ void Form1::fitListsToWholeRows()
     // Twelve rows hold every month: where the room for a scroll bar would reach the day list,
     // the month list gives it up.
     QListWidget& monthList = *List1[1];
+    constexpr int MonthListWidth = Twips(600); // as laid out
     if (monthList.geometry().right() + Twips(60) >= List1[2]->x())
-        monthList.resize(std::max(Twips(600), monthList.sizeHintForColumn(0) + frame + 2),
+        monthList.resize(std::max(MonthListWidth, monthList.sizeHintForColumn(0) + frame + 2),
                          monthList.height());
     const int bottom = months.geometry().bottom() + 1;
     pushDown(Command1[0]->y(), bottom + GapAboveStartButton - Command1[0]->y());
