@@ -42,6 +42,12 @@ Form2::Form2(Form1& entryWindow) : entry(entryWindow)
     // many earlier readings the list holds.
     List1->setLayoutMode(QListView::Batched);
     List1->setBatchSize(1000); // a reading or two at once
+    // The list ends on a whole row, whatever the face's line height: it shrinks to its last one.
+    List1->addItem(QStringLiteral("　"));
+    const int row = List1->sizeHintForRow(0);
+    delete List1->takeItem(0);
+    const int frame = 2 * List1->frameWidth();
+    List1->resize(List1->width(), (List1->height() - frame) / row * row + frame);
 
     Command = new QPushButton(QStringLiteral("印刷しても大丈夫です。"), this);
     Command->setObjectName(QStringLiteral("Command"));
