@@ -23,6 +23,7 @@
 #   held       holds every job until it is released (job-hold-until-default=indefinite)
 #   margins    A4 with margins of its own wider than 15 mm at the left (20 mm) and the foot
 #              (25 mm)
+#   raw        no driver, so no paper of its own: the system's paper is the one to print on
 # With --no-queues it has none at all, and so no default either.
 set -euo pipefail
 
@@ -194,6 +195,8 @@ add_debian_queues() {
     add_queue held -o job-hold-until-default=indefinite
     write_margins_driver
     add_queue margins -P "$dir/margins.ppd" -o PageSize=A4
+    lpadmin -p raw -E -v "file://$dir/out/raw.pdf" -m raw 2>>"$dir/log/lpadmin" \
+        || { cat "$dir/log/lpadmin" >&2; die "cannot make queue raw"; }
 }
 
 start() {
