@@ -438,6 +438,8 @@ void TestLinePrinter::paperIsTheOneLpPrintsOn_data()
         << "letter" << PaperSettings{"Dest letter PageSize=Legal\n", {}} << QSizeF(612, 1008);
     QTest::newRow("the user's paper over the system's")
         << "raw" << PaperSettings{"Dest raw media=A4\n", "letter\n"} << a4;
+    QTest::newRow("the queue's A4 over the system's papersize")
+        << "cups-pdf" << PaperSettings{{}, "letter\n"} << a4;
     QTest::newRow("no paper from the queue: the system's papersize")
         << "raw" << PaperSettings{{}, "letter\n"} << letter;
     QTest::newRow("the system's papersize after a comment")
