@@ -46,16 +46,19 @@ QFont LineFont(QPdfWriter& printer, qreal pitch, qreal width)
         const QFontMetricsF metrics(font, &printer);
         return metrics.height() <= pitch && metrics.horizontalAdvance(longest) <= width;
     };
-    font.setPixelSize(std::max(1, int(pitch)));
+    const int start = std::max(1, int(pitch));
+    font.setPixelSize(start);
     const QFontMetricsF measured(font, &printer);
     const qreal scale =
-        std::min(pitch / measured.height(), width / measured.horizontalAdvance(longest));
-    int pixels = std::max(1, int(std::floor(font.pixelSize() * scale)));
+        measured.height() > 0 && measured.horizontalAdvance(longest) > 0
+            ? std::min(pitch / measured.height(), width / measured.horizontalAdvance(longest))
+            : 1;
+    int pixels = std::clamp(int(std::floor(start * scale)), 1, start);
     // The estimate can be a rounding off either way; the line must never be taller than its
     // share, nor the longest wider than the page.
     while (pixels > 1 && !fits(pixels))
         --pixels;
-    while (fits(pixels + 1))
+    while (pixels < start && fits(pixels + 1))
         ++pixels;
     font.setPixelSize(pixels);
     return font;
