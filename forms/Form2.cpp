@@ -111,8 +111,9 @@ void Form2::PrintOut(const QString& prntxt)
 }
 
 // Prints the reading named in ReadingState, the one on screen. The entry window is cleared
-// for the next person only once the printer has printed the whole reading; otherwise the user
-// is told why, and everything stays as it was to print again.
+// for the next person only once the printer has printed the whole reading, or holds it to be
+// released there; otherwise the user is told why, and everything stays as it was to print
+// again.
 void Form2::Command_Click()
 {
     const ReadingState& state = Module1::readingState;
@@ -157,8 +158,22 @@ void Form2::Command_Click()
         Tell(this, QMessageBox::Warning, PrintFailureText(*printFailure));
         return;
     }
+    QString told;
     switch (job.result()) {
     case PrintJob::Result::Completed:
+        told = QStringLiteral("印刷が終了しました");
+        break;
+    // In the printing system's hands: it prints once released, so the next person comes.
+    case PrintJob::Result::HeldForRelease:
+        told = QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
+                              "プリンターで印刷を開始してください。")
+                   .arg(job.printerName());
+        break;
+    case PrintJob::Result::HeldForAuthentication:
+        told =
+            QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
+                           "印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。")
+                .arg(job.printerName());
         break;
     case PrintJob::Result::Cancelled:
         return; // asked for: nothing to tell
@@ -167,7 +182,7 @@ void Form2::Command_Click()
             Tell(this, QMessageBox::Warning, PrintFailureText(*failure));
         return;
     }
-    Tell(this, QMessageBox::Information, QStringLiteral("印刷が終了しました"));
+    Tell(this, QMessageBox::Information, told);
     entry.ResetForNextPerson();
     hide();
     entry.ReturnToEntry();
