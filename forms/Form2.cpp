@@ -95,8 +95,9 @@ void Form2::PrintOut(const QString& prntxt)
 }
 
 // Prints the reading named in ReadingState, the one on screen. The entry window is cleared
-// for the next person only once the printer has printed the whole reading; otherwise the user
-// is told why, and everything stays as it was to print again.
+// for the next person only once the printer has printed the whole reading, or holds it to be
+// released there; otherwise the user is told why, and everything stays as it was to print
+// again.
 void Form2::Command_Click()
 {
     if (printing)
@@ -140,6 +141,7 @@ void Form2::PrintRunEnded()
 {
     const PrintJob::Result result = printRun->result();
     const std::optional<PrintFailure> failure = printRun->failure();
+    const QString printer = printRun->printerName();
     progress.reset();
     // The run is the sender of this call.
     printRun.release()->deleteLater();
@@ -147,8 +149,22 @@ void Form2::PrintRunEnded()
     Command2->setEnabled(true);
     printing = false;
 
+    QString told;
     switch (result) {
     case PrintJob::Result::Completed:
+        told = QStringLiteral("印刷が終了しました");
+        break;
+    // In the printing system's hands: it prints once released, so the next person comes.
+    case PrintJob::Result::HeldForRelease:
+        told = QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
+                              "プリンターで印刷を開始してください。")
+                   .arg(printer);
+        break;
+    case PrintJob::Result::HeldForAuthentication:
+        told =
+            QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
+                           "印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。")
+                .arg(printer);
         break;
     case PrintJob::Result::Cancelled:
         return; // asked for: nothing to tell
@@ -157,7 +173,7 @@ void Form2::PrintRunEnded()
             Tell(this, QMessageBox::Warning, PrintFailureText(*failure));
         return;
     }
-    Tell(this, QMessageBox::Information, QStringLiteral("印刷が終了しました"));
+    Tell(this, QMessageBox::Information, told);
     entry.ResetForNextPerson();
     hide();
     entry.ReturnToEntry();

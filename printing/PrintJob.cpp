@@ -33,6 +33,9 @@ static_assert(int(PrintJob::Stage::LookingForPrinter) == int(PrintWorkStage::Loo
               int(PrintJob::Stage::Cancelling) == int(PrintWorkStage::Cancelling));
 static_assert(int(PrintJob::Result::Running) == int(PrintWorkResult::Running) &&
               int(PrintJob::Result::Completed) == int(PrintWorkResult::Completed) &&
+              int(PrintJob::Result::HeldForRelease) == int(PrintWorkResult::HeldForRelease) &&
+              int(PrintJob::Result::HeldForAuthentication) ==
+                  int(PrintWorkResult::HeldForAuthentication) &&
               int(PrintJob::Result::Failed) == int(PrintWorkResult::Failed) &&
               int(PrintJob::Result::Cancelled) == int(PrintWorkResult::Cancelled));
 

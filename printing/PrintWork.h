@@ -16,14 +16,21 @@
 // exception crosses either way, and the module says its interface number before anything
 // else is asked of it: raise PrintWorkInterface with any change below, including the numbers
 // of PrintFailure's kinds and fates.
-inline constexpr int PrintWorkInterface = 2;
+inline constexpr int PrintWorkInterface = 3;
 inline constexpr char PrintWorkModule[] = "kyusei-cups.so";
 inline constexpr char PrintWorkInterfaceName[] = "kyusei_print_work_interface";
 inline constexpr char PrintWorkEntryName[] = "kyusei_print_work";
 
 // A job's stages and ends, as PrintJob numbers them.
 enum class PrintWorkStage : int { LookingForPrinter, Sending, Waiting, Printing, Cancelling };
-enum class PrintWorkResult : int { Running, Completed, Failed, Cancelled };
+enum class PrintWorkResult : int {
+    Running,
+    Completed,
+    HeldForRelease,
+    HeldForAuthentication,
+    Failed,
+    Cancelled
+};
 
 extern "C" {
 
