@@ -22,7 +22,8 @@ void PrintRun::start()
 
 void PrintRun::printLine(const QString& line)
 {
-    if (job.printerName().isEmpty())
+    // One run, one document: nothing is drawn before the paper is known or after the end.
+    if (job.printerName().isEmpty() || documentEnded)
         return;
     // Every page holds LinesPerPage lines: the printer itself goes on to the next page once one
     // is full, so the rule is counted in one place.
@@ -33,6 +34,9 @@ void PrintRun::printLine(const QString& line)
 
 void PrintRun::endDocument()
 {
+    if (documentEnded)
+        return;
+    documentEnded = true;
     if (printer)
         drawingFailed(printer->finish());
     std::unique_ptr<QTemporaryFile> document = printer ? printer->takeDocument() : nullptr;

@@ -30,7 +30,7 @@ public:
     // lines going on to the next.
     void printLine(const QString& line);
     // Ends the document and sends it; a document that could not be drawn is not sent, and
-    // the run ends with why.
+    // the run ends with why. Lines after it are not printed.
     void endDocument();
     // Takes the job back: ended, Cancelled (Completed when it had printed already).
     void cancel();
@@ -55,4 +55,5 @@ private:
     PrintJob job;
     std::unique_ptr<LinePrinter> printer;
     std::optional<PrintFailure> drawFailure;
+    bool documentEnded = false;
 };
