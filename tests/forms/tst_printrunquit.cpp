@@ -84,10 +84,11 @@ private:
     QLocalServer server;
 };
 
-// The program's side: prints on the slow queue and, once the box says the job is printing,
-// clicks 中止 or not, and ends the event loop. Says on its output what it saw: "printing", any
-// message box, and "ended" once the windows are gone.
-int QuitWhilePrinting(bool cancelFirst)
+// The program's side: prints on the slow queue and, once the box shows state, says so and
+// waits for the test to slow the scheduler; then clicks 中止 or not, and ends the event loop.
+// Says on its output what it saw: the state, any message box, and "ended" once the windows
+// are gone.
+int QuitWhilePrinting(const QString& state, bool cancelFirst)
 {
     SetUpApplication(*qApp);
     QTextStream out(stdout);
@@ -110,11 +111,10 @@ int QuitWhilePrinting(bool cancelFirst)
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal->objectName() != QStringLiteral("PrintProgress"))
             return;
-        if (modal->findChild<QLabel*>(QStringLiteral("state"))->text() !=
-            QStringLiteral("状態：印刷中"))
+        if (modal->findChild<QLabel*>(QStringLiteral("state"))->text() != state)
             return;
         watch.stop();
-        say(QStringLiteral("printing"));
+        say(state);
         // The test slows the scheduler down before anything more is asked of it.
         std::string slowed;
         std::getline(std::cin, slowed);
@@ -129,7 +129,7 @@ int QuitWhilePrinting(bool cancelFirst)
         watch.start(20);
         QTest::mouseClick(driver.printButton(), Qt::LeftButton);
     });
-    // A job never seen printing ends the program too, and the test fails on what it said.
+    // A state never seen ends the program too, and the test fails on what it said.
     QTimer::singleShot(40000, qApp, [] { QCoreApplication::exit(3); });
     const int code = QApplication::exec();
     driver.close();
@@ -146,14 +146,22 @@ void TestPrintRunQuit::initTestCase()
 
 void TestPrintRunQuit::quitWhilePrinting_data()
 {
+    QTest::addColumn<QString>("state"); // the box's, as the program quits
     QTest::addColumn<bool>("cancelFirst");
-    QTest::newRow("中止 clicked, then the program quits") << true;
-    QTest::newRow("the program quits with no 中止") << false;
+    QTest::addColumn<bool>("sent"); // whether the job had reached the queue by then
+    QTest::newRow("中止 clicked while printing, then the program quits")
+        << "状態：印刷中" << true << true;
+    QTest::newRow("the program quits while printing") << "状態：印刷中" << false << true;
+    // Nothing is drawn for a printer never found, nor sent after the end.
+    QTest::newRow("the program quits while the printer is looked for")
+        << "状態：プリンターを確認しています" << false << false;
 }
 
 void TestPrintRunQuit::quitWhilePrinting()
 {
+    QFETCH(QString, state);
     QFETCH(bool, cancelFirst);
+    QFETCH(bool, sent);
     const PrintQueue slow(QStringLiteral("slow"));
     const int before = slow.lastJob();
 
@@ -161,6 +169,8 @@ void TestPrintRunQuit::quitWhilePrinting()
     const QString relayPath = folder.filePath(QStringLiteral("sock"));
     SlowingRelay relay(relayPath, qEnvironmentVariable("CUPS_SERVER"));
     QVERIFY(relay.listening);
+    // Before the printer is found, the scheduler is slow from the start.
+    relay.slow = !sent;
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -171,25 +181,29 @@ void TestPrintRunQuit::quitWhilePrinting()
     connect(&program, &QProcess::readyReadStandardOutput, this, [&] {
         while (program.canReadLine()) {
             said.append(QString::fromUtf8(program.readLine()).trimmed());
-            if (said.last() == QStringLiteral("printing")) {
+            if (said.last() == state) {
                 relay.slow = true;
                 program.write("slowed\n");
             }
         }
     });
     program.start(QCoreApplication::applicationFilePath(),
-                  {QuitArgument, cancelFirst ? QStringLiteral("cancel") : QStringLiteral("no")});
+                  {QuitArgument, state, cancelFirst ? QStringLiteral("cancel") : QString("no")});
     QVERIFY(program.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 50000));
     said.append(QString::fromUtf8(program.readAllStandardOutput())
                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(said, (QStringList{"printing", "ended"})); // no message, before or after
+    QCOMPARE(said, (QStringList{state, "ended"})); // no message, before or after
     QCOMPARE(program.exitCode(), 0);
 
+    const QList<int> jobs = slow.jobsAfter(before);
+    if (!sent) {
+        QCOMPARE(jobs, QList<int>());
+        return;
+    }
     // Gone from the queue: the cancel had reached the scheduler by the time the process
     // ended, or the job would print on to the end of its minute.
-    const QList<int> jobs = slow.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(slow.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
 }
@@ -197,8 +211,8 @@ void TestPrintRunQuit::quitWhilePrinting()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == QuitArgument)
-        return QuitWhilePrinting(QByteArray(argv[2]) == "cancel");
+    if (argc == 4 && QString::fromLocal8Bit(argv[1]) == QuitArgument)
+        return QuitWhilePrinting(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "cancel");
     TestPrintRunQuit test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
