@@ -4,8 +4,10 @@
 #include "printing/PrintWork.h"
 #include "printing/SchedulerConnection.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QtGlobal>
+#include <chrono>
 #include <type_traits>
 
 namespace
@@ -16,9 +18,10 @@ using Stage = PrintJob::Stage;
 
 // How often the job's state is asked for.
 constexpr std::chrono::milliseconds FollowInterval(250);
-// A job held, stopped or on a printer in error is given up once seen so twice in a row, not
-// for a state the scheduler passes through.
-constexpr int TroubleSightings = 2;
+// A job held, stopped or on a printer in error is given up once it has stayed so this long, not
+// for a state the scheduler passes through (a queue paused a moment, a paper tray refilled).
+// Timed rather than counted in answers, which come as fast or as slowly as the scheduler is.
+constexpr std::chrono::milliseconds TroubleGrace(2000);
 
 // What the scheduler says of a job and its printer.
 struct JobStatus {
@@ -143,7 +146,7 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
         return takenBack ? PrintFailure::SentJob::TakenBack : PrintFailure::SentJob::Kept;
     };
     link.stage(Stage::Waiting);
-    int troubles = 0;
+    QElapsedTimer trouble; // valid while the job or its printer is in trouble
     for (bool first = true;; first = false) {
         if (link.cancelledWithin(first ? std::chrono::milliseconds(0) : FollowInterval)) {
             const bool cancelled = takeBack();
@@ -176,8 +179,11 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
         const QStringList errors = PrinterErrors(*status);
         const bool jobStuck =
             status->jobState == IPP_JSTATE_HELD || status->jobState == IPP_JSTATE_STOPPED;
-        troubles = printerStopped || jobStuck || !errors.isEmpty() ? troubles + 1 : 0;
-        if (troubles >= TroubleSightings) {
+        if (!printerStopped && !jobStuck && errors.isEmpty())
+            trouble.invalidate();
+        else if (!trouble.isValid())
+            trouble.start();
+        if (trouble.isValid() && trouble.elapsed() >= TroubleGrace.count()) {
             const PrintFailure::SentJob sent = fate(takeBack());
             if (printerStopped)
                 return link.fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -23,12 +24,17 @@ public:
     std::optional<int> waitUntilDone(int job) const;
     // The file the queue's file device writes, from its device URI.
     QString outputFile() const;
+    // The printer's IPP state (ipp_pstate_t) and its state reasons, as the scheduler says now.
+    std::optional<int> printerState() const;
+    QStringList reasons() const;
 
     // Each returns whether the scheduler did it.
     bool stop() const;
     bool resume() const;
     bool reject() const;
     bool accept() const;
+    // Cancels every job the queue still has.
+    bool cancelAll() const;
 
 private:
     bool administer(int operation) const;
