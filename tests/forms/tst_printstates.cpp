@@ -387,7 +387,7 @@ void TestPrintStates::cancelAsTheAnswerComesLate()
         const std::optional<int> state = target.jobState(jobs.first());
         if (!held.isValid()) {
             if (state == IPP_JSTATE_PROCESSING) {
-                proxy->hold();
+                proxy->holdAnswers();
                 held.start();
             }
             return;

@@ -68,7 +68,8 @@ struct SchedulerProxy::Relay {
     QString failure;
     std::mutex mutex;
     std::chrono::milliseconds delay{0};
-    bool held = false;
+    bool answersHeld = false;
+    bool requestsHeld = false;
     bool stopping = false;
     std::thread thread;
 
@@ -104,33 +105,35 @@ struct SchedulerProxy::Relay {
     {
         QList<Pair> pairs;
         for (;;) {
-            bool isHeld;
+            bool answersKept;
+            bool requestsKept;
             std::chrono::milliseconds late;
             {
                 const std::lock_guard lock(mutex);
                 if (stopping)
                     break;
-                isHeld = held;
+                answersKept = answersHeld;
+                requestsKept = requestsHeld;
                 late = delay;
             }
             // Answers whose time has come are handed on, in the order they came.
             const Clock::time_point now = Clock::now();
             int timeout = -1;
             for (Pair& pair : pairs) {
-                if (!isHeld && !pair.requests.isEmpty()) {
+                if (!requestsKept && !pair.requests.isEmpty()) {
                     if (!WriteAll(pair.scheduler, pair.requests.constData(),
                                   size_t(pair.requests.size())))
                         closePair(pair);
                     pair.requests.clear();
                 }
-                while (pair.client >= 0 && !isHeld && !pair.answers.empty() &&
+                while (pair.client >= 0 && !answersKept && !pair.answers.empty() &&
                        pair.answers.front().due <= now) {
                     const QByteArray& bytes = pair.answers.front().bytes;
                     if (!WriteAll(pair.client, bytes.constData(), size_t(bytes.size())))
                         closePair(pair);
                     pair.answers.pop_front();
                 }
-                if (!isHeld && !pair.answers.empty()) {
+                if (!answersKept && !pair.answers.empty()) {
                     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
                         pair.answers.front().due - now);
                     timeout =
@@ -250,7 +253,17 @@ void SchedulerProxy::hold()
 {
     {
         const std::lock_guard lock(relay->mutex);
-        relay->held = true;
+        relay->answersHeld = true;
+        relay->requestsHeld = true;
+    }
+    relay->notify();
+}
+
+void SchedulerProxy::holdAnswers()
+{
+    {
+        const std::lock_guard lock(relay->mutex);
+        relay->answersHeld = true;
     }
     relay->notify();
 }
@@ -259,7 +272,8 @@ void SchedulerProxy::release()
 {
     {
         const std::lock_guard lock(relay->mutex);
-        relay->held = false;
+        relay->answersHeld = false;
+        relay->requestsHeld = false;
     }
     relay->notify();
 }

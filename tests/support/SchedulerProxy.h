@@ -24,8 +24,11 @@ public:
     // Each answer is handed on this long after the scheduler gave it.
     void setDelay(std::chrono::milliseconds delay);
     // From now on until release(), nothing goes through either way: the scheduler seems hung.
-    // What was kept back then goes on, in order.
     void hold();
+    // From now on until release(), the scheduler does what it is asked, but its answers are
+    // kept back.
+    void holdAnswers();
+    // What was kept back goes on, in order.
     void release();
 
 private:
