@@ -158,6 +158,8 @@ struct SchedulerProxy::Relay {
                 char drained[64];
                 [[maybe_unused]] const ssize_t ignored = read(wake[0], drained, sizeof drained);
             }
+            // A connection taken now is watched from the next round on.
+            const qsizetype watchedPairs = pairs.size();
             if (watched[1].revents & POLLIN) {
                 const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
                 const int scheduler = client >= 0 ? connectToScheduler() : -1;
@@ -167,7 +169,7 @@ struct SchedulerProxy::Relay {
                     close(client);
             }
             char buffer[65536];
-            for (qsizetype i = 0; i < pairs.size(); ++i) {
+            for (qsizetype i = 0; i < watchedPairs; ++i) {
                 Pair& pair = pairs[i];
                 const pollfd& fromClient = watched[size_t(2 + 2 * i)];
                 const pollfd& fromScheduler = watched[size_t(3 + 2 * i)];
