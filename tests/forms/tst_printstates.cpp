@@ -103,6 +103,13 @@ struct SeenRun {
     bool gaveUp = false; // the box was still up at the time limit, and 中止 ended it
 };
 
+// Presses 中止 as a user does, noting where.
+void PressCancel(QWidget& progress, SeenRun& seen)
+{
+    seen.shown.append(CancelPressed);
+    QTest::mouseClick(CancelButton(progress), Qt::LeftButton);
+}
+
 } // namespace
 
 // Every state a print job can be in at a real scheduler, made by the scheduler itself: the
@@ -216,13 +223,6 @@ SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& lo
     QTest::mouseClick(driver.printButton(), Qt::LeftButton); // returns once the run is over
     watch.stop();
     return seen;
-}
-
-// Presses 中止 as a user does, noting where.
-void PressCancel(QWidget& progress, SeenRun& seen)
-{
-    seen.shown.append(CancelPressed);
-    QTest::mouseClick(CancelButton(progress), Qt::LeftButton);
 }
 
 void TestPrintStates::verifyReset()
