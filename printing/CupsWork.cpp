@@ -18,9 +18,10 @@ using Stage = PrintJob::Stage;
 
 // How often the job's state is asked for.
 constexpr std::chrono::milliseconds FollowInterval(250);
-// A job held, stopped or on a printer in error is given up once it has stayed so this long, not
-// for a state the scheduler passes through (a queue paused a moment, a paper tray refilled).
-// Timed rather than counted in answers, which come as fast or as slowly as the scheduler is.
+// A job held, stopped or on a printer in error is taken as such once it has stayed so this
+// long, not for a state the scheduler passes through (a queue paused a moment, a paper tray
+// refilled). Timed rather than counted in answers, which come as fast or as slowly as the
+// scheduler is.
 constexpr std::chrono::milliseconds TroubleGrace(2000);
 
 // What the scheduler says of a job and its printer.
@@ -100,11 +101,42 @@ QStringList PrinterErrors(const JobStatus& status)
     return errors;
 }
 
+// Whether a held job waits to be released, by the reasons CUPS gives: job-hold-until (the
+// user's, the queue's default, or set by a backend that exited asking for a hold), a hold the
+// printer puts on every job, a job password, or credentials. Held for any other reason, as
+// while its documents are still coming (job-incoming), the job is on its way.
+std::optional<Result> HoldOf(const JobStatus& status)
+{
+    if (status.jobState != IPP_JSTATE_HELD)
+        return std::nullopt;
+    const QStringList reasons = status.jobReasons.split(QStringLiteral(", "));
+    for (const char* reason : {"cups-held-for-authentication", "job-held-for-authentication"}) {
+        if (reasons.contains(QLatin1String(reason)))
+            return Result::HeldForAuthentication;
+    }
+    for (const char* reason :
+         {"job-hold-until-specified", "job-held-on-create", "job-password-wait"}) {
+        if (reasons.contains(QLatin1String(reason)))
+            return Result::HeldForRelease;
+    }
+    return std::nullopt;
+}
+
 // What CUPS says: words rather than keywords where it has them, nothing for its "none".
 QString Said(const QString& message, const QString& keywords = QString())
 {
     const QString said = message.isEmpty() ? keywords : message;
     return said == QStringLiteral("none") ? QString() : said;
+}
+
+// Whether a state seen now has lasted TroubleGrace; since is valid while it lasts.
+bool Lasted(QElapsedTimer& since, bool seen)
+{
+    if (!seen)
+        since.invalidate();
+    else if (!since.isValid())
+        since.start();
+    return since.isValid() && since.elapsed() >= TroubleGrace.count();
 }
 
 } // namespace
@@ -146,7 +178,9 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
         return takenBack ? PrintFailure::SentJob::TakenBack : PrintFailure::SentJob::Kept;
     };
     link.stage(Stage::Waiting);
-    QElapsedTimer trouble; // valid while the job or its printer is in trouble
+    // Each valid while the job is held to be released, or it or its printer is in trouble.
+    QElapsedTimer held;
+    QElapsedTimer trouble;
     for (bool first = true;; first = false) {
         if (link.cancelledWithin(first ? std::chrono::milliseconds(0) : FollowInterval)) {
             const bool cancelled = takeBack();
@@ -175,24 +209,20 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
         default:
             break;
         }
+        // A job held to be released is never taken back: it prints once released.
+        const std::optional<Result> hold = HoldOf(*status);
+        if (Lasted(held, hold.has_value()))
+            return link.end(*hold);
         const bool printerStopped = status->printerState == IPP_PSTATE_STOPPED;
         const QStringList errors = PrinterErrors(*status);
-        const bool jobStuck =
-            status->jobState == IPP_JSTATE_HELD || status->jobState == IPP_JSTATE_STOPPED;
-        if (!printerStopped && !jobStuck && errors.isEmpty())
-            trouble.invalidate();
-        else if (!trouble.isValid())
-            trouble.start();
-        if (trouble.isValid() && trouble.elapsed() >= TroubleGrace.count()) {
+        const bool jobStopped = status->jobState == IPP_JSTATE_STOPPED;
+        if (Lasted(trouble, !hold && (printerStopped || jobStopped || !errors.isEmpty()))) {
             const PrintFailure::SentJob sent = fate(takeBack());
             if (printerStopped)
                 return link.fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
             if (!errors.isEmpty())
                 return link.fail({PrintFailure::Kind::PrinterError, printer,
                                   Said(status->message, errors.join(QStringLiteral(", "))), sent});
-            if (status->jobState == IPP_JSTATE_HELD)
-                return link.fail(
-                    {PrintFailure::Kind::JobHeld, printer, Said(status->message), sent});
             return link.fail(
                 {PrintFailure::Kind::JobStopped, printer, Said(status->message), sent});
         }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "reading/Printout.h"
 #include "tools/textcheck/TextFinding.h"
 
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 
-// Columns of a printed line: a character of one byte in code page 932 takes one, of two bytes two.
-constexpr int MaxLineWidth = 76;
+// Columns of a printed line: a character of one byte in code page 932 takes one, of two bytes two;
+// the printout's type is sized for the longest line of full-width characters.
+constexpr int MaxLineWidth = 2 * LongestLine;
 
 // A reading, print head and five files, must fit two pages of the printout.
 constexpr int MaxReadingPages = 2;
@@ -17,8 +19,9 @@ constexpr int MaxReadingPages = 2;
 QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView bytes);
 
 // Every fault of the complete set of reading files in folder, file by file in reading order;
-// once every file could be read, last the longest reading of all birth dates the program offers
-// if it runs past MaxReadingPages.
+// once every file could be read, then those of the readings of all birth dates the program
+// offers: the longest one if it runs past MaxReadingPages, and each line a printed page ends on
+// inside a paragraph or on a heading.
 QList<TextFinding> CheckReadingFolder(const QString& folder);
 
 // "file:line: message", or "file: message" for the file as a whole.
