@@ -4,10 +4,9 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
+#include "tests/support/SchedulerProxy.h"
 
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,8 +20,8 @@
 
 // The program's event loop ended in the middle of a print, as the end of a session ends it,
 // asking no window: the process ends cleanly, says nothing more, and a cancel reaches the
-// scheduler before the process is gone, though the scheduler is slow to take it. Each quit
-// happens in a program of its own, this test run again as one.
+// scheduler before the process is gone, though the scheduler seems hung for a moment. Each
+// quit happens in a program of its own, this test run again as one.
 class TestPrintRunQuit : public QObject
 {
     Q_OBJECT
@@ -37,55 +36,12 @@ namespace
 
 const QString QuitArgument = QStringLiteral("--quit-while-printing");
 
-// What a scheduler under load takes to hear each request once slowed: well within the bound
+// How long the scheduler seems hung once the program is about to quit: well within the bound
 // of one exchange, far beyond the moment a process takes to end.
-constexpr int SlowMilliseconds = 1500;
-
-// The scheduler's socket as the program reaches it: everything passed through both ways, and
-// once slowed, what the program sends held back for SlowMilliseconds first.
-class SlowingRelay : public QObject
-{
-public:
-    SlowingRelay(const QString& path, const QString& scheduler) : target(scheduler)
-    {
-        connect(&server, &QLocalServer::newConnection, this, &SlowingRelay::relay);
-        listening = server.listen(path);
-    }
-
-    bool listening = false;
-    bool slow = false;
-
-private:
-    void relay()
-    {
-        while (QLocalSocket* program = server.nextPendingConnection()) {
-            auto* scheduler = new QLocalSocket(program);
-            scheduler->connectToServer(target);
-            if (!scheduler->waitForConnected(5000)) {
-                program->disconnectFromServer();
-                continue;
-            }
-            connect(program, &QLocalSocket::readyRead, scheduler, [this, program, scheduler] {
-                const QByteArray sent = program->readAll();
-                if (!slow)
-                    return void(scheduler->write(sent));
-                QTimer::singleShot(SlowMilliseconds, scheduler,
-                                   [scheduler, sent] { scheduler->write(sent); });
-            });
-            connect(scheduler, &QLocalSocket::readyRead, program,
-                    [program, scheduler] { program->write(scheduler->readAll()); });
-            connect(scheduler, &QLocalSocket::disconnected, program,
-                    &QLocalSocket::disconnectFromServer);
-            connect(program, &QLocalSocket::disconnected, program, &QObject::deleteLater);
-        }
-    }
-
-    const QString target;
-    QLocalServer server;
-};
+constexpr std::chrono::milliseconds HungFor(1500);
 
 // The program's side: prints on the slow queue and, once the box shows state, says so and
-// waits for the test to slow the scheduler; then clicks 中止 or not, and ends the event loop.
+// waits for the test to hold the scheduler up; then clicks 中止 or not, and ends the event loop.
 // Says on its output what it saw: the state, any message box, and "ended" once the windows
 // are gone.
 int QuitWhilePrinting(const QString& state, bool cancelFirst)
@@ -115,9 +71,9 @@ int QuitWhilePrinting(const QString& state, bool cancelFirst)
             return;
         watch.stop();
         say(state);
-        // The test slows the scheduler down before anything more is asked of it.
-        std::string slowed;
-        std::getline(std::cin, slowed);
+        // The test holds the scheduler up before anything more is asked of it.
+        std::string held;
+        std::getline(std::cin, held);
         if (cancelFirst)
             QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancel")),
                               Qt::LeftButton);
@@ -165,25 +121,28 @@ void TestPrintRunQuit::quitWhilePrinting()
     const PrintQueue slow(QStringLiteral("slow"));
     const int before = slow.lastJob();
 
-    QTemporaryDir folder(QStringLiteral("/tmp/kyusei-relay-XXXXXX"));
-    const QString relayPath = folder.filePath(QStringLiteral("sock"));
-    SlowingRelay relay(relayPath, qEnvironmentVariable("CUPS_SERVER"));
-    QVERIFY(relay.listening);
-    // Before the printer is found, the scheduler is slow from the start.
-    relay.slow = !sent;
+    QTemporaryDir folder(QStringLiteral("/tmp/kyusei-proxy-XXXXXX"));
+    SchedulerProxy proxy(folder.filePath(QStringLiteral("sock")),
+                         qEnvironmentVariable("CUPS_SERVER"));
+    QVERIFY2(proxy.listening(), qPrintable(proxy.error()));
+    // Before the printer is found, the scheduler seems hung from the start.
+    if (!sent)
+        proxy.hold();
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CUPS_SERVER"), relayPath);
+    environment.insert(QStringLiteral("CUPS_SERVER"), proxy.socketPath());
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList said;
+    // What the program asks from now on waits until it has quit.
     connect(&program, &QProcess::readyReadStandardOutput, this, [&] {
         while (program.canReadLine()) {
             said.append(QString::fromUtf8(program.readLine()).trimmed());
             if (said.last() == state) {
-                relay.slow = true;
-                program.write("slowed\n");
+                proxy.hold();
+                QTimer::singleShot(HungFor, this, [&proxy] { proxy.release(); });
+                program.write("held\n");
             }
         }
     });
@@ -202,8 +161,8 @@ void TestPrintRunQuit::quitWhilePrinting()
         QCOMPARE(jobs, QList<int>());
         return;
     }
-    // Gone from the queue: the cancel had reached the scheduler by the time the process
-    // ended, or the job would print on to the end of its minute.
+    // Gone from the queue: the program's end waited for the cancel to reach the scheduler, or
+    // it would have died with the process and the job printed on to the end of its minute.
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(slow.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
 }
