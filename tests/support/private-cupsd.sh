@@ -35,6 +35,8 @@
 #   printer-stops        stops the queue
 #   printer-fails        fails the job, and the queue stops, as set for it
 #   printer-aborts       fails the job, and the queue aborts it, as set for it
+#   printer-holds        holds the job
+#   printer-asks-for-login  holds the job until the user gives a name and password
 # With --no-queues it has none at all, and so no default either.
 set -euo pipefail
 
@@ -281,6 +283,8 @@ start() {
     add_test_queue printer-stops exit=stop
     add_test_queue printer-fails exit=failed -o printer-error-policy=stop-printer
     add_test_queue printer-aborts exit=failed -o printer-error-policy=abort-job
+    add_test_queue printer-holds exit=hold
+    add_test_queue printer-asks-for-login exit=auth-required
 }
 
 case $action in
