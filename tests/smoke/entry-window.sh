@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# entry-window.sh DIR KYUSEI: the real program on the X server of x11-session.sh in DIR,
-# driven through XTest as a person drives it: a name typed, 31日 picked with the keys, 2月
+# entry-window.sh DIR KYUSEI: the real program on the X server with a window manager that
+# DISPLAY names, its files in DIR, driven through XTest as a person drives it: a name typed, 31日 picked with the keys, 2月
 # clicked with the pointer, the start button clicked. The start must be refused, not
 # confirmed. Then, with a real day, the focused option button must show cyan, Enter on the
 # focused start button must open the confirmation, and OK and the back button must bring the
@@ -8,8 +8,8 @@
 set -euo pipefail
 
 readonly dir=${1:?usage: $0 DIR KYUSEI} kyusei=${2:?usage: $0 DIR KYUSEI}
-DISPLAY=:$(tr -d '[:space:]' <"$dir/display")
-export DISPLAY QT_QPA_PLATFORM=xcb HOME=$dir/home
+: "${DISPLAY:?entry-window: no X server in DISPLAY}"
+export QT_QPA_PLATFORM=xcb HOME=$dir/home
 unset WAYLAND_DISPLAY
 
 # Where the entry window's controls are, in pixels of its client area (twips / 15).
@@ -78,7 +78,7 @@ count_colour() {
     import -depth 8 -window root -crop "$1" txt:- | grep -c "$2" || true
 }
 
-mkdir -p "$dir/log"
+mkdir -p "$dir/log" "$dir/home"
 rm -f "$dir/failed.png"
 "$kyusei" </dev/null >"$dir/log/kyusei.out" 2>&1 &
 pid=$!
