@@ -79,6 +79,8 @@ QStringList Spots(const QList<TextFinding>& findings)
         {Fault::TooWide, "TooWide"},
         {Fault::Heading, "Heading"},
         {Fault::ReadingTooLong, "ReadingTooLong"},
+        {Fault::PageEndInParagraph, "PageEndInParagraph"},
+        {Fault::PageEndOnHeading, "PageEndOnHeading"},
     };
     QStringList spots;
     for (const TextFinding& finding : findings)
@@ -93,18 +95,72 @@ void WriteCleanSet(const QString& folder)
 }
 
 // The clean set gives a reading of 24 printed lines: the head of 6, the openings of 3 and the
-// other three files of 4 each; two pages hold 122.
+// other three files of 4 each; a page holds 61, two pages 122.
 using ExtraLines = QMap<QString, int>;
 
+// The extra lines are empty but for the last, so that no page of these readings ends inside a
+// paragraph or on a heading.
 void LengthenCleanSet(const QString& folder, const ExtraLines& extra)
 {
     WriteCleanSet(folder);
     for (auto it = extra.begin(); it != extra.end(); ++it) {
         QByteArray bytes = CleanText(it.key());
-        for (int i = 0; i < it.value(); ++i)
-            bytes += Cp932(QStringLiteral("穏やかな人です。\r\n"));
+        for (int i = 1; i < it.value(); ++i)
+            bytes += "\r\n";
+        bytes += Cp932(QStringLiteral("穏やかな人です。\r\n"));
         WriteBytes(QDir(folder).filePath(it.key()), bytes);
     }
+}
+
+// A file's lines, one letter each after its title: t a line of text, - an empty line, s a line
+// of full-width spaces, H a ◆ heading; a number before a letter repeats it. "3t - H" is the
+// title, three lines of text, an empty line and a heading.
+using Layouts = QMap<QString, QString>;
+
+QByteArray LaidOut(const QString& fileName, const QString& layout)
+{
+    const QString heading = HeadingOf(fileName);
+    QString text = (heading.isEmpty() ? QStringLiteral("【この鑑定について】") : heading) +
+                   QStringLiteral("\r\n");
+    for (const QString& token : layout.split(u' ', Qt::SkipEmptyParts)) {
+        const int count = token.size() > 1 ? token.chopped(1).toInt() : 1;
+        QString line;
+        switch (token.back().unicode()) {
+        case u't':
+            line = QStringLiteral("穏やかな人です。");
+            break;
+        case u's':
+            line = QStringLiteral("　　");
+            break;
+        case u'H':
+            line = QStringLiteral("◆開運のヒント");
+            break;
+        }
+        for (int i = 0; i < count; ++i)
+            text += line + QStringLiteral("\r\n");
+    }
+    return Cp932(text);
+}
+
+void LayOutCleanSet(const QString& folder, const Layouts& layouts)
+{
+    WriteCleanSet(folder);
+    for (auto it = layouts.begin(); it != layouts.end(); ++it)
+        WriteBytes(QDir(folder).filePath(it.key()), LaidOut(it.key(), it.value()));
+}
+
+// "file:line:fault date" for each finding, the date being the birth date its message opens with.
+QStringList SpotsAndDates(const QList<TextFinding>& findings)
+{
+    const QStringList spots = Spots(findings);
+    QStringList described;
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        const QString& message = findings[i].message;
+        described.append(
+            QStringLiteral("%1:%2 %3")
+                .arg(findings[i].file, spots[i], message.left(message.indexOf(u"生まれ") + 3)));
+    }
+    return described;
 }
 
 } // namespace
@@ -123,6 +179,10 @@ private slots:
     void readingMustFitTwoPages_data();
     void readingMustFitTwoPages();
     void tooLongReadingIsExplained();
+    void pageEndsBetweenParagraphs_data();
+    void pageEndsBetweenParagraphs();
+    void pageEndIsExplained_data();
+    void pageEndIsExplained();
     void programExitStatus_data();
     void programExitStatus();
     void programChecksItsOwnFolderByDefault();
@@ -386,6 +446,122 @@ void TestTextCheck::tooLongReadingIsExplained()
     QCOMPARE(Spots(CheckReadingFolder(folder.path())), QStringList{"0:MissingFile"});
 }
 
+void TestTextCheck::pageEndsBetweenParagraphs_data()
+{
+    QTest::addColumn<Layouts>("layouts");
+    QTest::addColumn<QStringList>("findings");
+
+    // Page 1 ends on the 61st printed line: 6 head lines, then the files. With the clean openings
+    // of 3 lines each, that is line 49 of the natal star file. Dates found with Python's datetime
+    // from 1900-01-01 being 甲戌 and the stars' tables; star 1 is first read on 1 February 1927.
+    QTest::newRow("on the empty line after a paragraph")
+        << Layouts{{"11.txt", "47t - H t"}} << QStringList{};
+    QTest::newRow("on a line of full-width spaces")
+        << Layouts{{"11.txt", "47t s H t"}} << QStringList{};
+    QTest::newRow("on a paragraph's last line")
+        << Layouts{{"11.txt", "48t - H t"}} << QStringList{};
+    QTest::newRow("on the last line of a file, the next file's title on the next page")
+        << Layouts{{"11.txt", "48t"}} << QStringList{};
+    QTest::newRow("inside a paragraph")
+        << Layouts{{"11.txt", "49t - H t"}}
+        << QStringList{"11.txt:49:PageEndInParagraph １９２７年２月１日生まれ"};
+    QTest::newRow("on a heading") << Layouts{{"11.txt", "46t - H t t"}}
+                                  << QStringList{
+                                         "11.txt:49:PageEndOnHeading １９２７年２月１日生まれ"};
+    QTest::newRow("on a heading that is the last line of its file")
+        << Layouts{{"11.txt", "46t - H"}}
+        << QStringList{"11.txt:49:PageEndOnHeading １９２７年２月１日生まれ"};
+    // 6 + 3 + 51 lines before it: every natal star file's title ends page 1, each named with the
+    // first date its star is read on.
+    QTest::newRow("on the title of every natal star file")
+        << Layouts{{"opening2.txt", "50t"}}
+        << QStringList{"11.txt:1:PageEndOnHeading １９２７年２月１日生まれ",
+                       "12.txt:1:PageEndOnHeading １９２６年２月１日生まれ",
+                       "13.txt:1:PageEndOnHeading １９２６年１月１日生まれ",
+                       "14.txt:1:PageEndOnHeading １９３３年２月１日生まれ",
+                       "15.txt:1:PageEndOnHeading １９３２年２月１日生まれ",
+                       "16.txt:1:PageEndOnHeading １９３１年２月１日生まれ",
+                       "17.txt:1:PageEndOnHeading １９３０年２月１日生まれ",
+                       "18.txt:1:PageEndOnHeading １９２９年２月１日生まれ",
+                       "19.txt:1:PageEndOnHeading １９２８年２月１日生まれ"};
+    // After a natal file of 4 lines page 1 ends on line 45 of the month file, an empty one; only
+    // after 15.txt, of 10 lines, on line 39, inside a paragraph. Star 5 meets month star 5 first
+    // in August 1932; 25.txt is read after 12.txt from August 1926.
+    QTest::newRow("in the month file, after one natal star only")
+        << Layouts{{"15.txt", "t - H 6t"}, {"25.txt", "43t - t"}}
+        << QStringList{"25.txt:39:PageEndInParagraph １９３２年８月１日生まれ"};
+    // 13.txt has 14 lines, 27.txt 24: page 1 ends on line 41, 31, 21 of 343.txt, all empty, or
+    // on line 11, inside a paragraph, when both come before it. Star 3 meets month star 7 in the
+    // Septembers of its years from 1934; the 43rd day of the cycle falls in them on 10 September
+    // 1961, 23 September 1970 and 1 September 1997 only.
+    QTest::newRow("in the day file, after one natal and one month star only")
+        << Layouts{{"13.txt", "t - H 10t"},
+                   {"27.txt", "t - H 20t"},
+                   {"343.txt", "19t - 9t - 9t - t"}}
+        << QStringList{"343.txt:11:PageEndInParagraph １９６１年９月１０日生まれ"};
+    // A reading of 130 lines: page 1 ends on the empty line 41 of the sixtieth day's file,
+    // page 2 inside a paragraph on its line 102.
+    QTest::newRow("page 2 of a reading too long")
+        << Layouts{{"30.TXT", "39t - 62t - 6t"}}
+        << QStringList{"30.TXT:0:ReadingTooLong １９２６年２月３日生まれ",
+                       "30.TXT:102:PageEndInParagraph １９２６年２月３日生まれ"};
+}
+
+void TestTextCheck::pageEndsBetweenParagraphs()
+{
+    QFETCH(Layouts, layouts);
+    QFETCH(QStringList, findings);
+
+    QTemporaryDir folder;
+    LayOutCleanSet(folder.path(), layouts);
+    QCOMPARE(SpotsAndDates(CheckReadingFolder(folder.path())), findings);
+}
+
+void TestTextCheck::pageEndIsExplained_data()
+{
+    QTest::addColumn<Layouts>("layouts");
+    QTest::addColumn<QString>("line");
+
+    // Star 1 is read on 2922 days (see tooLongReadingIsExplained); the other rows are the day
+    // file row of pageEndsBetweenParagraphs with a heading on line 11 and its page 2 row (the
+    // sixtieth day comes every 60 days, 444 times).
+    QTest::newRow("inside a paragraph")
+        << Layouts{{"11.txt", "49t - H t"}}
+        << "11.txt:49: １９２７年２月１日生まれの鑑定では、印刷の 1 ページ目がこの行で終わり、"
+           "段落の途中でページが変わります。この行でページが終わる生年月日はほかに 2921 日"
+           "あります。この行より前の行を増やすか減らして、段落の終わりか空行でページが終わる"
+           "ようにしてください";
+    QTest::newRow("on a heading, on three dates")
+        << Layouts{{"13.txt", "t - H 10t"},
+                   {"27.txt", "t - H 20t"},
+                   {"343.txt", "8t - H 9t - 9t - 9t - t"}}
+        << "343.txt:11: １９６１年９月１０日生まれの鑑定では、印刷の 1 ページ目がこの見出しで"
+           "終わり、見出しだけがページの下に残ります。この行でページが終わる生年月日はほかに "
+           "2 日あります。この行より前の行を増やすか減らして、段落の終わりか空行でページが"
+           "終わるようにしてください";
+    QTest::newRow("page 2")
+        << Layouts{{"30.TXT", "39t - 62t - 6t"}}
+        << "30.TXT:102: １９２６年２月３日生まれの鑑定では、印刷の 2 ページ目がこの行で終わり、"
+           "段落の途中でページが変わります。この行でページが終わる生年月日はほかに 443 日"
+           "あります。この行より前の行を増やすか減らして、段落の終わりか空行でページが終わる"
+           "ようにしてください";
+}
+
+void TestTextCheck::pageEndIsExplained()
+{
+    QFETCH(Layouts, layouts);
+    QFETCH(QString, line);
+
+    QTemporaryDir folder;
+    LayOutCleanSet(folder.path(), layouts);
+    QStringList pageEnds;
+    for (const TextFinding& finding : CheckReadingFolder(folder.path())) {
+        if (finding.fault != Fault::ReadingTooLong)
+            pageEnds.append(FormatFinding(finding));
+    }
+    QCOMPARE(pageEnds, QStringList{line});
+}
+
 void TestTextCheck::programExitStatus_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -397,6 +573,12 @@ void TestTextCheck::programExitStatus_data()
     QTest::newRow("broken folder")
         << QStringList{"broken"} << 1
         << "11.txt:1: 1 行目に見出し「【本命星】一白水星（読みがな）」がありません";
+    QTest::newRow("page ending inside a paragraph")
+        << QStringList{"split"} << 1
+        << "opening1.txt:55: １９２６年１月１日生まれの鑑定では、印刷の 1 ページ目がこの行で"
+           "終わり、段落の途中でページが変わります。この行でページが終わる生年月日はほかに "
+           "26662 日あります。この行より前の行を増やすか減らして、段落の終わりか空行でページが"
+           "終わるようにしてください";
     QTest::newRow("help") << QStringList{"--help"} << 0 << "使い方: kyusei-textcheck [フォルダー]";
     QTest::newRow("two folders") << QStringList{"clean", "broken"} << 2 << "";
     QTest::newRow("no such folder") << QStringList{"nowhere"} << 2 << "";
@@ -411,10 +593,11 @@ void TestTextCheck::programExitStatus()
 
     QTemporaryDir folder;
     const QDir dir(folder.path());
-    QVERIFY(dir.mkdir("clean") && dir.mkdir("broken"));
+    QVERIFY(dir.mkdir("clean") && dir.mkdir("broken") && dir.mkdir("split"));
     WriteCleanSet(dir.filePath("clean"));
     WriteCleanSet(dir.filePath("broken"));
     WriteBytes(dir.filePath("broken/11.txt"), "no heading\r\n");
+    LayOutCleanSet(dir.filePath("split"), {{"opening1.txt", "55t"}});
 
     QProcess program;
     program.setWorkingDirectory(folder.path());
@@ -434,7 +617,8 @@ void TestTextCheck::programExitStatus()
         QCOMPARE(err, QString());
     }
     if (status == 1)
-        QCOMPARE(out.last(), "broken の 80 ファイルのうち 1 ファイルに 1 件の問題があります");
+        QCOMPARE(out.last(),
+                 arguments.first() + " の 80 ファイルのうち 1 ファイルに 1 件の問題があります");
 }
 
 void TestTextCheck::programChecksItsOwnFolderByDefault()

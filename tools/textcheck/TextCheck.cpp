@@ -11,11 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -246,9 +250,31 @@ bool LooksLikeUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
-int ReadingLineCount(QByteArrayView bytes)
+bool IsHeading(QStringView text)
 {
-    return int(SplitLines(bytes).size());
+    return text.startsWith(u'【') || text.startsWith(u'◆');
+}
+
+// What it means for a page to end after a line: between paragraphs (after an empty line, a
+// paragraph's last line or the file's last line) it is fine; a heading would stand alone at the
+// foot of the page, away from what it heads.
+enum class PageEnd : std::uint8_t { Fine, InParagraph, OnHeading };
+
+QList<PageEnd> PageEnds(QByteArrayView bytes)
+{
+    QStringList texts;
+    for (const Line& line : SplitLines(bytes))
+        texts.append(DecodeCp932(line.bytes));
+    QList<PageEnd> ends;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (IsHeading(texts[i]))
+            ends.append(PageEnd::OnHeading);
+        else if (IsBlank(texts[i]) || i + 1 == texts.size() || IsBlank(texts[i + 1]))
+            ends.append(PageEnd::Fine);
+        else
+            ends.append(PageEnd::InParagraph);
+    }
+    return ends;
 }
 
 QStringList FileNames(const ReadingFiles& paths)
@@ -259,19 +285,46 @@ QStringList FileNames(const ReadingFiles& paths)
     return names;
 }
 
-// Every birth date of the entry window's lists, each reading as the printout lays it out; the
-// longest one is named, the earliest date among equals.
-std::optional<TextFinding> CheckReadingLength(const QString& folder,
-                                              const QHash<QString, int>& lineCounts)
+QString BirthDate(int year, int month, int day)
+{
+    return ProfileTexts(QString(), Sex::Male, year, month, day).birthDate();
+}
+
+// Every birth date of the entry window's lists, each reading as the printout lays it out: the
+// longest one past MaxReadingPages is named, the earliest date among equals; then each line a
+// page ends on where it should not, with the first date it does, in reading order.
+QList<TextFinding> CheckReadings(const QString& folder,
+                                 const QHash<QString, QList<PageEnd>>& fileLines)
 {
     const int headLines = static_cast<int>(PrintHead(ProfileTexts()).size());
     const int maxLines = MaxReadingPages * LinesPerPage;
-    // Many dates share their five files; each combination is added up once.
-    std::array<int, 10 * 10 * 60> combinationLines;
-    combinationLines.fill(-1);
+    struct Date {
+        int year = 0, month = 0, day = 0;
+    };
+    // A line a page of some reading ends on where it should not; the map orders them by the
+    // file's place among the reading files, then by line.
+    using Spot = std::pair<int, int>;
+    struct BadPageEnd {
+        PageEnd end = PageEnd::Fine;
+        int page = 0;
+        Date first;
+        int dates = 0;
+    };
+    QMap<Spot, BadPageEnd> badPageEnds;
+    QHash<QString, int> fileOrder;
+    const auto allNames = AllReadingFileNames();
+    for (qsizetype i = 0; i < qsizetype(allNames.size()); ++i)
+        fileOrder.insert(allNames[i], int(i));
+
+    // Many dates share their five files; each combination is laid out once.
+    struct Combination {
+        int lines = -1;
+        QList<std::pair<Spot, BadPageEnd>> badPageEnds;
+    };
+    std::vector<Combination> combinations(10 * 10 * 60);
     struct Reading {
         int lines = 0;
-        int year = 0, month = 0, day = 0;
+        Date date;
         ReadingNumbers numbers;
     };
     std::optional<Reading> longest;
@@ -282,40 +335,87 @@ std::optional<TextFinding> CheckReadingLength(const QString& folder,
                 const ReadingNumbers numbers = ComputeReadingNumbers(
                     static_cast<std::int16_t>(year), static_cast<std::int16_t>(month),
                     static_cast<std::int16_t>(day));
-                int& lines = combinationLines[(numbers.adjustedStar * 10 + numbers.monthStar) * 60 +
-                                              numbers.cycle];
-                if (lines < 0) {
-                    lines = headLines;
-                    for (const QString& file : FileNames(BuildReadingFiles(folder, numbers)))
-                        lines += lineCounts.value(file);
+                Combination& combination =
+                    combinations[(numbers.adjustedStar * 10 + numbers.monthStar) * 60 +
+                                 numbers.cycle];
+                if (combination.lines < 0) {
+                    combination.lines = headLines;
+                    int nextPageEnd = LinesPerPage;
+                    for (const QString& file : FileNames(BuildReadingFiles(folder, numbers))) {
+                        const QList<PageEnd> ends = fileLines.value(file);
+                        const int first = combination.lines;
+                        combination.lines += int(ends.size());
+                        for (; nextPageEnd <= combination.lines; nextPageEnd += LinesPerPage) {
+                            if (nextPageEnd <= first)
+                                continue; // within the head, which no file holds
+                            const int line = nextPageEnd - first;
+                            const PageEnd end = ends[line - 1];
+                            if (end != PageEnd::Fine)
+                                combination.badPageEnds.append(
+                                    {{fileOrder.value(file), line},
+                                     {end, nextPageEnd / LinesPerPage, {}, 0}});
+                        }
+                    }
                 }
-                if (lines <= maxLines)
+                for (const auto& [spot, pageEnd] : combination.badPageEnds) {
+                    auto found = badPageEnds.find(spot);
+                    if (found == badPageEnds.end()) {
+                        found = badPageEnds.insert(spot, pageEnd);
+                        found->first = {year, month, day};
+                    }
+                    ++found->dates;
+                }
+                if (combination.lines <= maxLines)
                     continue;
                 ++tooLong;
-                if (!longest || lines > longest->lines)
-                    longest = Reading{lines, year, month, day, numbers};
+                if (!longest || combination.lines > longest->lines)
+                    longest = Reading{combination.lines, {year, month, day}, numbers};
             }
         }
     }
-    if (!longest)
-        return std::nullopt;
 
-    const QStringList files = FileNames(BuildReadingFiles(folder, longest->numbers));
-    QStringList parts{QStringLiteral("見出し %1 行").arg(headLines)};
-    for (const QString& file : files)
-        parts.append(QStringLiteral("%1 %2 行").arg(file).arg(lineCounts.value(file)));
-    const ProfileTexts profile(QString(), Sex::Male, longest->year, longest->month, longest->day);
-    QString message = QStringLiteral("%1の鑑定は %2 行あり、印刷で %3 ページ（%4 行）に収まりません"
-                                     "（%5）。")
-                          .arg(profile.birthDate())
-                          .arg(longest->lines)
-                          .arg(MaxReadingPages)
-                          .arg(maxLines)
-                          .arg(parts.join(QStringLiteral("、")));
-    if (tooLong > 1)
-        message += QStringLiteral("収まらない生年月日はほかに %1 日あります。").arg(tooLong - 1);
-    message += QStringLiteral("どれかのファイルを短くしてください");
-    return TextFinding{files.last(), 0, Fault::ReadingTooLong, message};
+    QList<TextFinding> findings;
+    if (longest) {
+        const QStringList files = FileNames(BuildReadingFiles(folder, longest->numbers));
+        QStringList parts{QStringLiteral("見出し %1 行").arg(headLines)};
+        for (const QString& file : files)
+            parts.append(QStringLiteral("%1 %2 行").arg(file).arg(fileLines.value(file).size()));
+        QString message =
+            QStringLiteral("%1の鑑定は %2 行あり、印刷で %3 ページ（%4 行）に収まりません"
+                           "（%5）。")
+                .arg(BirthDate(longest->date.year, longest->date.month, longest->date.day))
+                .arg(longest->lines)
+                .arg(MaxReadingPages)
+                .arg(maxLines)
+                .arg(parts.join(QStringLiteral("、")));
+        if (tooLong > 1)
+            message +=
+                QStringLiteral("収まらない生年月日はほかに %1 日あります。").arg(tooLong - 1);
+        message += QStringLiteral("どれかのファイルを短くしてください");
+        findings.append({files.last(), 0, Fault::ReadingTooLong, message});
+    }
+    for (auto it = badPageEnds.cbegin(); it != badPageEnds.cend(); ++it) {
+        const BadPageEnd& bad = it.value();
+        const QString date = BirthDate(bad.first.year, bad.first.month, bad.first.day);
+        const bool heading = bad.end == PageEnd::OnHeading;
+        QString message =
+            heading ? QStringLiteral("%1の鑑定では、印刷の %2 ページ目がこの見出しで終わり、"
+                                     "見出しだけがページの下に残ります。")
+                          .arg(date)
+                          .arg(bad.page)
+                    : QStringLiteral("%1の鑑定では、印刷の %2 ページ目がこの行で終わり、"
+                                     "段落の途中でページが変わります。")
+                          .arg(date)
+                          .arg(bad.page);
+        if (bad.dates > 1)
+            message += QStringLiteral("この行でページが終わる生年月日はほかに %1 日あります。")
+                           .arg(bad.dates - 1);
+        message += QStringLiteral("この行より前の行を増やすか減らして、段落の終わりか空行で"
+                                  "ページが終わるようにしてください");
+        findings.append({allNames[it.key().first], it.key().second,
+                         heading ? Fault::PageEndOnHeading : Fault::PageEndInParagraph, message});
+    }
+    return findings;
 }
 
 } // namespace
@@ -412,7 +512,7 @@ QList<TextFinding> CheckReadingFolder(const QString& folder)
     const QDir dir(folder);
     const QStringList present = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     QList<TextFinding> findings;
-    QHash<QString, int> lineCounts;
+    QHash<QString, QList<PageEnd>> fileLines;
     for (const QString& name : AllReadingFileNames()) {
         const QFileInfo info(dir.filePath(name));
         if (!info.exists()) {
@@ -444,12 +544,10 @@ QList<TextFinding> CheckReadingFolder(const QString& folder)
             continue;
         }
         findings.append(CheckReadingText(name, bytes));
-        lineCounts.insert(name, ReadingLineCount(bytes));
+        fileLines.insert(name, PageEnds(bytes));
     }
-    if (lineCounts.size() == qsizetype(AllReadingFileNames().size())) {
-        if (const auto length = CheckReadingLength(folder, lineCounts))
-            findings.append(*length);
-    }
+    if (fileLines.size() == qsizetype(AllReadingFileNames().size()))
+        findings.append(CheckReadings(folder, fileLines));
     return findings;
 }
 

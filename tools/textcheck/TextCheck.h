@@ -17,8 +17,9 @@ constexpr int MaxReadingPages = 2;
 QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView bytes);
 
 // Every fault of the complete set of reading files in folder, file by file in reading order;
-// once every file could be read, last the longest reading of all birth dates the program offers
-// if it runs past MaxReadingPages.
+// once every file could be read, then those of the readings of all birth dates the program
+// offers: the longest one if it runs past MaxReadingPages, and each line a printed page ends on
+// inside a paragraph or on a heading.
 QList<TextFinding> CheckReadingFolder(const QString& folder);
 
 // "file:line: message", or "file: message" for the file as a whole.

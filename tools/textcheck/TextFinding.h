@@ -22,6 +22,8 @@ struct TextFinding {
         TooWide,
         Heading,
         ReadingTooLong,
+        PageEndInParagraph,
+        PageEndOnHeading,
     };
 
     QString file;
