@@ -2,14 +2,56 @@
 
 #include <QFontDatabase>
 
+#include <fontconfig/fontconfig.h>
+
+namespace
+{
+
+// Every family name, in every language, of the installed fonts that have family among theirs.
+// Fontconfig keeps all the names a font gives itself; Qt lists a family under one of them only,
+// the one of the user's language ("IPA Pゴシック" under ja_JP), and its alias lookup
+// (QFontDatabase::hasFamily) knows the others only once its list is filled.
+QStringList NamesOfFontsCalled(const QString& family)
+{
+    QStringList names;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (pattern && objects &&
+        FcPatternAddString(pattern, FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family.toUtf8().constData()))) {
+        if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+            for (int font = 0; font < fonts->nfont; ++font) {
+                FcChar8* name = nullptr;
+                for (int index = 0; FcPatternGetString(fonts->fonts[font], FC_FAMILY, index,
+                                                       &name) == FcResultMatch;
+                     ++index)
+                    names.append(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+            }
+            FcFontSetDestroy(fonts);
+        }
+    }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return names;
+}
+
+} // namespace
+
 const QStringList& InstalledJapaneseGothic()
 {
     static const QStringList installed = [] {
+        // Each face under the name Qt lists it by, so that a request for it needs no alias.
         const QStringList families = QFontDatabase::families();
         QStringList found;
         for (const QString& face : JapaneseGothic) {
-            if (families.contains(face, Qt::CaseInsensitive))
-                found.append(face);
+            for (const QString& name : NamesOfFontsCalled(face)) {
+                if (families.contains(name, Qt::CaseInsensitive)) {
+                    found.append(name);
+                    break;
+                }
+            }
         }
         return found.isEmpty() ? JapaneseGothic : found;
     }();

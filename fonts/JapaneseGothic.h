@@ -9,8 +9,9 @@
 inline const QStringList JapaneseGothic = {
     QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")};
 
-// The faces of JapaneseGothic that are installed, in that order, asked of the font database
-// once; all of them if none is, so that fontconfig still looks for a likeness.
+// The faces of JapaneseGothic that are installed, in that order, found once by any of their
+// names and given by the name Qt lists them under, which depends on the locale; all of
+// JapaneseGothic if none is, so that fontconfig still looks for a likeness.
 const QStringList& InstalledJapaneseGothic();
 
 // The font of every Japanese text the program draws in its own face, on screen and on paper.

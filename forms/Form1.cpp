@@ -181,8 +181,9 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
 Form1::~Form1() = default;
 
 // Where the platform's widgets need more room than the layout gives them (a wider default
-// font, a scroll bar, wrapped lines), they grow into the free space around them so that no
-// text is cut; positions stay as laid out.
+// font, a face with taller lines, a scroll bar, wrapped lines), they grow into the free space
+// around them so that no text is cut; where that space is too small, the controls below move
+// down and the window grows. With the faces the layout was drawn for, nothing moves.
 void Form1::fitControlsToTheirContent()
 {
     for (QListWidget* list : List1) {
@@ -191,7 +192,6 @@ void Form1::fitControlsToTheirContent()
                            2;
         list->resize(std::max(list->width(), needed), list->height());
     }
-    fitListsToWholeRows();
     const auto growAroundCentre = [](QWidget* widget) {
         const QRect given = widget->geometry();
         const QSize hint = widget->sizeHint();
@@ -202,18 +202,38 @@ void Form1::fitControlsToTheirContent()
     growAroundCentre(Text1);
     for (QRadioButton* option : Option1)
         growAroundCentre(option);
+    for (QLabel* label : {Label14, Label4, Label3[0], Label3[1], Label3[2], Label1})
+        growAroundCentre(label);
+    fitInstructionAboveTheName();
+    fitListsToWholeRows();
+
     const QRect pair = Option1[0]->geometry() | Option1[1]->geometry();
     Option1Group->setGeometry(pair);
     for (QRadioButton* option : Option1)
         option->move(option->pos() - pair.topLeft());
-    for (QLabel* label : {Label14, Label4, Label3[0], Label3[1], Label3[2], Label1})
-        growAroundCentre(label);
-    Label2->resize(Label2->width(),
-                   std::max(Label2->height(), Label2->heightForWidth(Label2->width())));
 }
 
-// The lists end on a whole row: they shrink to their last whole row, or grow into the free
-// space above the start button where that shows the twelve months without a scroll bar.
+// The instruction grows down to the name's row; where its lines are too tall for that, it
+// widens to the window's right margin, and only then pushes the rows below down.
+void Form1::fitInstructionAboveTheName()
+{
+    constexpr int Gap = Twips(60);
+    const int nameRow = std::min(Text1->y(), Label4->y());
+    const int room = nameRow - Gap - Label2->y();
+    const int widest = width() - Twips(120) - Label2->x();
+    int labelWidth = Label2->width();
+    while (Label2->heightForWidth(labelWidth) > room && labelWidth < widest)
+        ++labelWidth;
+    if (Label2->heightForWidth(labelWidth) > room)
+        labelWidth = Label2->width();
+    const int needed = Label2->heightForWidth(labelWidth);
+    Label2->resize(labelWidth, std::max(Label2->height(), needed));
+    pushDown(nameRow, Label2->geometry().bottom() + 1 + Gap - nameRow);
+}
+
+// The lists end on a whole row and show the twelve months without a scroll bar: they shrink to
+// their last whole row, or grow to twelve rows, into the free space above the start button
+// first, then pushing the button down.
 void Form1::fitListsToWholeRows()
 {
     constexpr int Months = 12;
@@ -221,12 +241,34 @@ void Form1::fitListsToWholeRows()
     const QListWidget& months = *List1[1];
     const int row = months.sizeHintForRow(0);
     const int frame = 2 * months.frameWidth();
-    const int room = Command1[0]->y() - GapAboveStartButton - months.y();
-    int rows = (months.height() - frame) / row;
-    if (rows < Months && Months * row + frame <= room)
-        rows = Months;
+    const int rows = std::max(Months, (months.height() - frame) / row);
     for (QListWidget* list : List1)
         list->resize(list->width(), rows * row + frame);
+    // Twelve rows hold every month: where the room for a scroll bar would reach the day list,
+    // the month list gives it up.
+    QListWidget& monthList = *List1[1];
+    constexpr int MonthListWidth = Twips(600); // as laid out
+    if (monthList.geometry().right() + Twips(60) >= List1[2]->x())
+        monthList.resize(std::max(MonthListWidth, monthList.sizeHintForColumn(0) + frame + 2),
+                         monthList.height());
+    const int bottom = months.geometry().bottom() + 1;
+    pushDown(Command1[0]->y(), bottom + GapAboveStartButton - Command1[0]->y());
+}
+
+// Moves every control from the row at top down by pixels, and the window's bottom with them.
+void Form1::pushDown(int top, int pixels)
+{
+    if (pixels <= 0)
+        return;
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != Option1Group && control->y() >= top)
+            control->move(control->x(), control->y() + pixels);
+    }
+    for (QRadioButton* option : Option1) {
+        if (option->y() >= top)
+            option->move(option->x(), option->y() + pixels);
+    }
+    setFixedSize(width(), height() + pixels);
 }
 
 void Form1::Form_Load()
@@ -402,6 +444,8 @@ void Form1::ReturnToEntry()
 void Form1::ResetForNextPerson()
 {
     Text1->setText(QString());
+    // From the top, as at start, so that 1979 comes into view where it was then.
+    List1[0]->scrollToTop();
     List1[0]->setCurrentRow(InitialYearIndex);
     List1[1]->setCurrentRow(0);
     List1[2]->setCurrentRow(0);

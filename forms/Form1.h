@@ -51,7 +51,9 @@ private:
     void Command1_Click(int index);
 
     void fitControlsToTheirContent();
+    void fitInstructionAboveTheName();
     void fitListsToWholeRows();
+    void pushDown(int top, int pixels);
     void focusAfterBox(QWidget* control);
     Form2& form2();
 

@@ -45,6 +45,12 @@ Form2::Form2(Form1& entryWindow) : entry(entryWindow)
     // many earlier readings the list holds.
     List1->setLayoutMode(QListView::Batched);
     List1->setBatchSize(1000); // a reading or two at once
+    // The list ends on a whole row, whatever the face's line height: it shrinks to its last one.
+    List1->addItem(QStringLiteral("　"));
+    const int row = List1->sizeHintForRow(0);
+    delete List1->takeItem(0);
+    const int frame = 2 * List1->frameWidth();
+    List1->resize(List1->width(), (List1->height() - frame) / row * row + frame);
 
     Command = new QPushButton(QStringLiteral("印刷しても大丈夫です。"), this);
     Command->setObjectName(QStringLiteral("Command"));
@@ -105,8 +111,9 @@ void Form2::PrintOut(const QString& prntxt)
 }
 
 // Prints the reading named in ReadingState, the one on screen. The entry window is cleared
-// for the next person only once the printer has printed the whole reading; otherwise the user
-// is told why, and everything stays as it was to print again.
+// for the next person only once the printer has printed the whole reading, or holds it to be
+// released there; otherwise the user is told why, and everything stays as it was to print
+// again.
 void Form2::Command_Click()
 {
     const ReadingState& state = Module1::readingState;
@@ -151,8 +158,22 @@ void Form2::Command_Click()
         Tell(this, QMessageBox::Warning, PrintFailureText(*printFailure));
         return;
     }
+    QString told;
     switch (job.result()) {
     case PrintJob::Result::Completed:
+        told = QStringLiteral("印刷が終了しました");
+        break;
+    // In the printing system's hands: it prints once released, so the next person comes.
+    case PrintJob::Result::HeldForRelease:
+        told = QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
+                              "プリンターで印刷を開始してください。")
+                   .arg(job.printerName());
+        break;
+    case PrintJob::Result::HeldForAuthentication:
+        told =
+            QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
+                           "印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。")
+                .arg(job.printerName());
         break;
     case PrintJob::Result::Cancelled:
         return; // asked for: nothing to tell
@@ -161,7 +182,7 @@ void Form2::Command_Click()
             Tell(this, QMessageBox::Warning, PrintFailureText(*failure));
         return;
     }
-    Tell(this, QMessageBox::Information, QStringLiteral("印刷が終了しました"));
+    Tell(this, QMessageBox::Information, told);
     entry.ResetForNextPerson();
     hide();
     entry.ReturnToEntry();

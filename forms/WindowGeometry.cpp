@@ -18,7 +18,7 @@ namespace
 class DrawnFrameKeeper : public QObject
 {
 public:
-    DrawnFrameKeeper(QWidget& kept, QSize ownSize) : QObject(&kept), window(kept), size(ownSize)
+    explicit DrawnFrameKeeper(QWidget& kept) : QObject(&kept), window(kept)
     {
         kept.installEventFilter(this);
     }
@@ -34,7 +34,7 @@ protected:
         } else if (event->type() == QEvent::Resize && watched == watchedWindow && framedByQt) {
             // The platform window's own size: the widget's can lag behind it while the
             // compositor and the window both resize it.
-            if (static_cast<QResizeEvent*>(event)->size() == size)
+            if (static_cast<QResizeEvent*>(event)->size() == ownSize())
                 restoring = false;
             else
                 QMetaObject::invokeMethod(this, &DrawnFrameKeeper::restore, Qt::QueuedConnection);
@@ -60,13 +60,16 @@ private:
         if (watchedWindow->windowStates() & imposed) {
             restoring = true; // until the compositor gives the window its own size back
             watchedWindow->setWindowStates(watchedWindow->windowStates() & ~imposed);
-        } else if (watchedWindow->size() != size) {
-            watchedWindow->resize(size);
+        } else if (watchedWindow->size() != ownSize()) {
+            watchedWindow->resize(ownSize());
         }
     }
 
+    // The fixed size stays the minimum once the maximum is lifted, and follows a window that
+    // grew to hold its text.
+    QSize ownSize() const { return window.minimumSize(); }
+
     QWidget& window;
-    const QSize size;
     QPointer<QWindow> watchedWindow;
     bool framedByQt = false;
     bool restoring = false;
@@ -88,5 +91,5 @@ void SetFixedDialogFrame(QWidget& window, const QString& title, const QRect& cli
     window.setFixedSize(clientArea.size());
     // Elsewhere the window manager or compositor draws the frame and keeps the window fixed.
     if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland")))
-        new DrawnFrameKeeper(window, clientArea.size());
+        new DrawnFrameKeeper(window);
 }

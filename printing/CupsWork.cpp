@@ -16,8 +16,8 @@ using Stage = PrintJob::Stage;
 
 // How often the job's state is asked for.
 constexpr std::chrono::milliseconds FollowInterval(250);
-// A job held, stopped or on a printer in error is given up once seen so twice in a row, not
-// for a state the scheduler passes through.
+// A job held, stopped or on a printer in error is taken as such once seen so twice in a row,
+// not for a state the scheduler passes through.
 constexpr int TroubleSightings = 2;
 
 // What the scheduler says of a job and its printer.
@@ -97,6 +97,27 @@ QStringList PrinterErrors(const JobStatus& status)
     return errors;
 }
 
+// Whether a held job waits to be released, by the reasons CUPS gives: job-hold-until (the
+// user's, the queue's default, or set by a backend that exited asking for a hold), a hold the
+// printer puts on every job, a job password, or credentials. Held for any other reason, as
+// while its documents are still coming (job-incoming), the job is on its way.
+std::optional<Result> HoldOf(const JobStatus& status)
+{
+    if (status.jobState != IPP_JSTATE_HELD)
+        return std::nullopt;
+    const QStringList reasons = status.jobReasons.split(QStringLiteral(", "));
+    for (const char* reason : {"cups-held-for-authentication", "job-held-for-authentication"}) {
+        if (reasons.contains(QLatin1String(reason)))
+            return Result::HeldForAuthentication;
+    }
+    for (const char* reason :
+         {"job-hold-until-specified", "job-held-on-create", "job-password-wait"}) {
+        if (reasons.contains(QLatin1String(reason)))
+            return Result::HeldForRelease;
+    }
+    return std::nullopt;
+}
+
 // What CUPS says: words rather than keywords where it has them, nothing for its "none".
 QString Said(const QString& message, const QString& keywords = QString())
 {
@@ -144,6 +165,7 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
     };
     link.stage(Stage::Waiting);
     int troubles = 0;
+    int holds = 0;
     for (bool first = true;; first = false) {
         if (link.cancelledWithin(first ? std::chrono::milliseconds(0) : FollowInterval)) {
             const bool cancelled = takeBack();
@@ -172,11 +194,15 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
         default:
             break;
         }
+        // A job held to be released is never taken back: it prints once released.
+        const std::optional<Result> hold = HoldOf(*status);
+        holds = hold ? holds + 1 : 0;
+        if (holds >= TroubleSightings)
+            return link.end(*hold);
         const bool printerStopped = status->printerState == IPP_PSTATE_STOPPED;
         const QStringList errors = PrinterErrors(*status);
-        const bool jobStuck =
-            status->jobState == IPP_JSTATE_HELD || status->jobState == IPP_JSTATE_STOPPED;
-        troubles = printerStopped || jobStuck || !errors.isEmpty() ? troubles + 1 : 0;
+        const bool jobStopped = status->jobState == IPP_JSTATE_STOPPED;
+        troubles = !hold && (printerStopped || jobStopped || !errors.isEmpty()) ? troubles + 1 : 0;
         if (troubles >= TroubleSightings) {
             const PrintFailure::SentJob sent = fate(takeBack());
             if (printerStopped)
@@ -184,9 +210,6 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
             if (!errors.isEmpty())
                 return link.fail({PrintFailure::Kind::PrinterError, printer,
                                   Said(status->message, errors.join(QStringLiteral(", "))), sent});
-            if (status->jobState == IPP_JSTATE_HELD)
-                return link.fail(
-                    {PrintFailure::Kind::JobHeld, printer, Said(status->message), sent});
             return link.fail(
                 {PrintFailure::Kind::JobStopped, printer, Said(status->message), sent});
         }

@@ -2,9 +2,12 @@
 
 #include "printing/SchedulerConnection.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QSizeF>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +25,83 @@ QPageLayout LayoutOf(const cups_size_t& size)
                             size.bottom / HundredthsPerMillimetre);
     return QPageLayout(QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
                        QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+}
+
+// A paper by any name CUPS or lp takes: PWG ("iso_a4_210x297mm"), IPP's older keywords
+// ("iso-a4"), or a PPD's ("A4"); media may list a tray or a type beside the size.
+const pwg_media_t* NamedPaper(const char* names)
+{
+    if (!names)
+        return nullptr;
+    for (const QByteArray& name : QByteArray(names).split(',')) {
+        const QByteArray trimmed = name.trimmed();
+        if (const pwg_media_t* media = pwgMediaForPWG(trimmed.constData()))
+            return media;
+        if (const pwg_media_t* media = pwgMediaForLegacy(trimmed.constData()))
+            return media;
+        if (const pwg_media_t* media = pwgMediaForPPD(trimmed.constData()))
+            return media;
+    }
+    return nullptr;
+}
+
+// The user's own choice for the destination, kept by lpoptions.
+const pwg_media_t* UsersPaper(const cups_dest_t& dest)
+{
+    for (const char* option : {"media", "PageSize"}) {
+        if (const pwg_media_t* media =
+                NamedPaper(cupsGetOption(option, dest.num_options, dest.options)))
+            return media;
+    }
+    return nullptr;
+}
+
+// The queue's default: a PPD's DefaultPageSize comes as media-default too.
+const pwg_media_t* QueuesPaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info)
+{
+    if (ipp_attribute_t* media = cupsFindDestDefault(http, &dest, info, "media")) {
+        if (const pwg_media_t* named = NamedPaper(ippGetString(media, 0, nullptr)))
+            return named;
+    }
+    ipp_attribute_t* collection = cupsFindDestDefault(http, &dest, info, "media-col");
+    ipp_t* value = collection ? ippGetCollection(collection, 0) : nullptr;
+    ipp_attribute_t* sizeAttribute =
+        value ? ippFindAttribute(value, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+    ipp_t* size = sizeAttribute ? ippGetCollection(sizeAttribute, 0) : nullptr;
+    if (!size)
+        return nullptr;
+    const int width = ippGetInteger(ippFindAttribute(size, "x-dimension", IPP_TAG_INTEGER), 0);
+    const int length = ippGetInteger(ippFindAttribute(size, "y-dimension", IPP_TAG_INTEGER), 0);
+    return width > 0 && length > 0 ? pwgMediaForSize(width, length) : nullptr;
+}
+
+// The system's paper as libpaper finds it: PAPERSIZE, else the first line of the file that
+// PAPERCONF names or of /etc/papersize. Its names are lower case ("a4", "letter", "b5").
+const pwg_media_t* SystemPaper()
+{
+    QByteArray name = qgetenv("PAPERSIZE").trimmed();
+    if (name.isEmpty()) {
+        const QByteArray path = qEnvironmentVariableIsSet("PAPERCONF")
+                                    ? qgetenv("PAPERCONF")
+                                    : QByteArrayLiteral("/etc/papersize");
+        QFile file(QFile::decodeName(path));
+        if (file.open(QIODevice::ReadOnly)) {
+            while (!file.atEnd() && name.isEmpty()) {
+                const QByteArray line = file.readLine().trimmed();
+                if (!line.startsWith('#'))
+                    name = line;
+            }
+        }
+    }
+    if (name.isEmpty())
+        return nullptr;
+    for (const QByteArray& prefix : {QByteArray(), QByteArray("iso-"), QByteArray("na-")}) {
+        if (const pwg_media_t* media = pwgMediaForLegacy((prefix + name).constData()))
+            return media;
+    }
+    QByteArray ppdName = name;
+    ppdName[0] = char(std::toupper(static_cast<unsigned char>(ppdName[0])));
+    return pwgMediaForPPD(ppdName.constData());
 }
 
 } // namespace
@@ -82,35 +162,23 @@ void DefaultDestination::lookUp(SchedulerConnection& scheduler)
 
 QPageLayout DefaultDestination::paper(SchedulerConnection& scheduler) const
 {
+    cups_dinfo_t* info = cupsCopyDestInfo(scheduler.http(), dest);
+    const pwg_media_t* chosen = UsersPaper(*dest);
+    if (!chosen && info)
+        chosen = QueuesPaper(scheduler.http(), *dest, info);
+    if (!chosen)
+        chosen = SystemPaper();
+    if (!chosen)
+        chosen = pwgMediaForPWG("iso_a4_210x297mm");
+    // The printer's margins for that paper where it lists it; else the paper alone.
     cups_size_t size{};
-    bool known = false;
-    if (cups_dinfo_t* info = cupsCopyDestInfo(scheduler.http(), dest)) {
-        // The paper an option names (media, or a PPD's PageSize; by a PWG, legacy or PPD
-        // name), with the printer's margins for it; else the printer's own default paper.
-        for (const char* option : {"media", "PageSize"}) {
-            const char* media = cupsGetOption(option, dest->num_options, dest->options);
-            const pwg_media_t* named = !media                     ? nullptr
-                                       : pwgMediaForPWG(media)    ? pwgMediaForPWG(media)
-                                       : pwgMediaForLegacy(media) ? pwgMediaForLegacy(media)
-                                                                  : pwgMediaForPPD(media);
-            if (known || !named)
-                continue;
-            known = cupsGetDestMediaBySize(scheduler.http(), dest, info, named->width,
-                                           named->length, CUPS_MEDIA_FLAGS_DEFAULT, &size);
-            if (!known) {
-                // A paper the printer does not list: its size, without margins.
-                size = cups_size_t{};
-                size.width = named->width;
-                size.length = named->length;
-                known = true;
-            }
-        }
-        if (!known)
-            known = cupsGetDestMediaDefault(scheduler.http(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT,
-                                            &size);
-        cupsFreeDestInfo(info);
+    if (!info || !cupsGetDestMediaBySize(scheduler.http(), dest, info, chosen->width,
+                                         chosen->length, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+        size = cups_size_t{};
+        size.width = chosen->width;
+        size.length = chosen->length;
     }
-    if (!known)
-        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    if (info)
+        cupsFreeDestInfo(info);
     return LayoutOf(size);
 }

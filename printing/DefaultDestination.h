@@ -12,7 +12,8 @@ class SchedulerConnection;
 
 // The default destination as `lp` takes it: PRINTER or LPDEST, else the default of the user's
 // ~/.cups/lpoptions, else of the system's lpoptions, else the scheduler's; with its instance
-// and every option lpoptions keeps for it, and the paper those options or the printer choose.
+// and every option lpoptions keeps for it; and the paper lp would print on there: the user's
+// own (lpoptions media or PageSize), else the queue's default, else the system's.
 class DefaultDestination
 {
 public:
@@ -26,7 +27,8 @@ public:
     // "queue" or "queue/instance", as lpstat names it.
     QString name() const;
     const char* queue() const { return dest->name; }
-    // The page laid out for the destination's paper and its printable area.
+    // The destination's paper, with the margins the printer states for it (none where it
+    // states none).
     const QPageLayout& page() const { return layout; }
     int optionCount() const { return dest->num_options; }
     cups_option_t* options() const { return dest->options; }

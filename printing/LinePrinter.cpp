@@ -1,6 +1,7 @@
 #include "printing/LinePrinter.h"
 
 #include "fonts/JapaneseGothic.h"
+#include "reading/Printout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,28 +16,51 @@
 namespace
 {
 
-// Larger type would only spread a reading out on large paper.
-constexpr qreal LargestPointSize = 10.5;
+// Type nearer the edge is lost on printers that cannot reach it and crowds the page on those
+// that can; a printer's own margins are kept where they are wider.
+constexpr qreal LeastMarginMillimetres = 15;
 // Dots an inch of the document, fine enough to place every line to a hair.
 constexpr int Resolution = 1200;
 
-// The printout's font: the program's own gothic, as large as one line's share of the page
-// allows, up to LargestPointSize.
-QFont LineFont(QPdfWriter& printer, qreal pitch)
+QPageLayout WithLeastMargins(const QPageLayout& paper)
+{
+    QPageLayout page = paper;
+    page.setUnits(QPageLayout::Millimeter);
+    const QMarginsF printer = page.margins();
+    page.setMargins(QMarginsF(std::max(printer.left(), LeastMarginMillimetres),
+                              std::max(printer.top(), LeastMarginMillimetres),
+                              std::max(printer.right(), LeastMarginMillimetres),
+                              std::max(printer.bottom(), LeastMarginMillimetres)));
+    return page;
+}
+
+// The printout's font: the program's own gothic, as large as one line's share of the height
+// allows, and no larger than lets the readings' longest line fit the width.
+QFont LineFont(QPdfWriter& printer, qreal pitch, qreal width)
 {
     QFont font = JapaneseGothicFont();
     font.setStyleHint(QFont::SansSerif);
-    const qreal largest = LargestPointSize * printer.resolution() / 72;
-    font.setPixelSize(std::max(1, int(pitch)));
-    const qreal heightPerPixel = QFontMetricsF(font, &printer).height() / font.pixelSize();
-    int pixels = std::max(1, int(std::floor(std::min(largest, pitch / heightPerPixel))));
-    // The estimate can be a rounding off; the line must never be taller than its share.
-    for (;;) {
+    const QString longest(LongestLine, QChar(0x3000)); // full-width spaces, one em each
+    const auto fits = [&](int pixels) {
         font.setPixelSize(pixels);
-        if (QFontMetricsF(font, &printer).height() <= pitch || pixels == 1)
-            break;
+        const QFontMetricsF metrics(font, &printer);
+        return metrics.height() <= pitch && metrics.horizontalAdvance(longest) <= width;
+    };
+    const int start = std::max(1, int(pitch));
+    font.setPixelSize(start);
+    const QFontMetricsF measured(font, &printer);
+    const qreal scale =
+        measured.height() > 0 && measured.horizontalAdvance(longest) > 0
+            ? std::min(pitch / measured.height(), width / measured.horizontalAdvance(longest))
+            : 1;
+    int pixels = std::clamp(int(std::floor(start * scale)), 1, start);
+    // The estimate can be a rounding off either way; the line must never be taller than its
+    // share, nor the longest wider than the page.
+    while (pixels > 1 && !fits(pixels))
         --pixels;
-    }
+    while (pixels < start && fits(pixels + 1))
+        ++pixels;
+    font.setPixelSize(pixels);
     return font;
 }
 
@@ -44,7 +68,8 @@ QFont LineFont(QPdfWriter& printer, qreal pitch)
 
 LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title)
     : capacity(std::max(1, linesPerPage)),
-      documentName(title.isEmpty() ? QCoreApplication::applicationName() : title), page(paper)
+      documentName(title.isEmpty() ? QCoreApplication::applicationName() : title),
+      page(WithLeastMargins(paper))
 {
 }
 
@@ -124,7 +149,7 @@ std::optional<PrintFailure> LinePrinter::start()
     area = QRectF(QPointF(0, 0), page.paintRectPixels(Resolution).size());
     pitch = area.height() / capacity;
 
-    const QFont font = LineFont(*printer, pitch);
+    const QFont font = LineFont(*printer, pitch, area.width());
     const QFontMetricsF metrics(font, printer.get());
     ascent = (pitch - metrics.height()) / 2 + metrics.ascent();
     painter->setFont(font);

@@ -17,8 +17,9 @@ class QTemporaryFile;
 class LinePrinter
 {
 public:
-    // Every page holds linesPerPage lines, whatever the paper; paper is the printer's paper and
-    // printable area, title the document's name.
+    // Every page holds linesPerPage lines, whatever the paper, filling its height inside
+    // margins of at least 15 mm; paper is the printer's paper and printable area, title the
+    // document's name.
     LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title = QString());
     // A document that was not finished is dropped.
     ~LinePrinter();

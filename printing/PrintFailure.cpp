@@ -82,9 +82,6 @@ QString Reason(const PrintFailure& failure)
     case Kind::PrinterError:
         return QStringLiteral("プリンター「%1」がエラーを知らせています%2。").arg(printer, said) +
                fate;
-    case Kind::JobHeld:
-        return QStringLiteral("プリンター「%1」で印刷が保留されたままです%2。").arg(printer, said) +
-               fate;
     case Kind::JobStopped:
         return QStringLiteral("プリンター「%1」で印刷が止まったままです%2。").arg(printer, said) +
                fate;

@@ -25,7 +25,6 @@ struct PrintFailure {
         JobCancelled, // at the printer, not by the user
         JobAborted,
         PrinterError,
-        JobHeld,
         JobStopped,
         NotTakenBack, // the user's cancel did not reach the job
     };

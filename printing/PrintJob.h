@@ -15,13 +15,23 @@ class QThread;
 // One document on the default printer, from finding the printer to the printer having printed
 // it. Every exchange with CUPS happens on a thread of the job's own and is bounded, so the
 // caller's event loop never waits for the scheduler; what happens comes back as signals.
-// A job that cannot print is cancelled, so that nothing comes out later unasked.
+// A job that cannot print is cancelled, so that nothing comes out later unasked; one held at the
+// printer to be released is left there, in the printing system's hands.
 class PrintJob : public QObject
 {
     Q_OBJECT
 public:
     enum class Stage { LookingForPrinter, Sending, Waiting, Printing, Cancelling };
-    enum class Result { Running, Completed, Failed, Cancelled };
+    // Held…: the job waits at the printer until someone releases it there (or its time
+    // comes), or until the user gives the printer's credentials.
+    enum class Result {
+        Running,
+        Completed,
+        HeldForRelease,
+        HeldForAuthentication,
+        Failed,
+        Cancelled
+    };
 
     explicit PrintJob(QObject* parent = nullptr);
     // A job still running is cancelled; its thread ends on its own.

@@ -1,6 +1,7 @@
 #include "forms/Application.h"
 #include "forms/Form1.h"
 #include "forms/WindowGeometry.h"
+#include "tests/forms/InstalledFaces.h"
 #include "tests/forms/ReadingDriver.h"
 
 #include <QAbstractItemModel>
@@ -44,6 +45,11 @@ int PaintedPixels(QWidget* widget, const QColor& colour)
     return count;
 }
 
+bool IsInk(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
 QStringList DayItems(int days)
 {
     static const QString digits = QStringLiteral("０１２３４５６７８９");
@@ -75,6 +81,8 @@ private slots:
     void ctrlClickRunsTheRule();
     void clickingADayChangesNothing();
     void listsShowWholeRows();
+    void twelveMonthsArePainted();
+    void resetShowsTheFirstYearWhereItWasAtStart();
     void startButtonFollowsTheName();
     void nameKeepsSixteenCharacters_data();
     void nameKeepsSixteenCharacters();
@@ -84,7 +92,10 @@ private slots:
     void focusColoursAlongTheTabChain();
     void focusedOptionButtonIsPaintedCyan_data();
     void focusedOptionButtonIsPaintedCyan();
+    void drawnInTheInstalledFace_data();
+    void drawnInTheInstalledFace();
     void layoutFitsAndNothingOverlaps();
+    void labelsArePaintedWhole();
     void closingEndsTheProgram();
 
 private:
@@ -342,11 +353,48 @@ void TestForm1::listsShowWholeRows()
         QVERIFY2(list->height() > Twips(2220) - row, qPrintable(name));
         QVERIFY2(list->geometry().bottom() < startButtonTop, qPrintable(name));
     }
-    // The twelve months without a scroll bar, where twelve rows fit above the start button.
+    QVERIFY(!list1(1)->verticalScrollBar()->isVisible());
+}
+
+// Every month's row painted whole in the list, none behind a scroll bar.
+void TestForm1::twelveMonthsArePainted()
+{
+    showActive();
     QListWidget* months = list1(1);
-    const int row = months->visualItemRect(months->item(0)).height();
-    if (months->y() + 12 * row + 2 * months->frameWidth() < startButtonTop)
-        QVERIFY(!months->verticalScrollBar()->isVisible());
+    QVERIFY(!months->verticalScrollBar()->isVisible());
+    const QImage painted = months->viewport()->grab().toImage();
+    for (int month = 0; month < 12; ++month) {
+        const QRect row = months->visualItemRect(months->item(month));
+        const QString name = months->item(month)->text();
+        QVERIFY2(QRect(QPoint(), painted.size()).contains(row), qPrintable(name + " is cut"));
+        // The text's colour differs from its row's background, selected or not.
+        const QRgb background = painted.pixel(row.right(), row.center().y());
+        int ink = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x)
+                ink += painted.pixel(x, y) != background;
+        }
+        QVERIFY2(ink >= 20, qPrintable(name + " is not painted"));
+    }
+}
+
+// After a printout the year list shows 1979 where it showed it at start, however far the
+// user had scrolled it.
+void TestForm1::resetShowsTheFirstYearWhereItWasAtStart()
+{
+    showActive();
+    QListWidget* years = list1(0);
+    const QRect atStart = years->visualItemRect(years->item(1979 - 1926));
+    QVERIFY(years->viewport()->rect().contains(atStart));
+
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+        years->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(years, key);
+        CommitText(text1(), QStringLiteral("山田"));
+        form->ResetForNextPerson();
+        QCOMPARE(Selected(years), 1979 - 1926);
+        QCOMPARE(years->visualItemRect(years->item(1979 - 1926)), atStart);
+    }
 }
 
 void TestForm1::startButtonFollowsTheName()
@@ -527,10 +575,54 @@ void TestForm1::focusedOptionButtonIsPaintedCyan()
     QCOMPARE(option1(1)->grab().toImage().pixelColor(0, 0), buttonFace);
 }
 
+// The program's own faces, as fontconfig lists them apart from it, draw every text of the
+// window, in whatever language the desktop names them.
+void TestForm1::drawnInTheInstalledFace_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("title") << "Label14"
+                           << "★九星占い";
+    QTest::newRow("instruction")
+        << "Label2"
+        << "●生年月日、性別と名前を選択したら「判定開始！」ボタンをクリックして下さい。";
+    QTest::newRow("caption") << "Label3_0"
+                             << "　年";
+    QTest::newRow("name box") << "Text1"
+                              << "山田太郎";
+    QTest::newRow("year list") << "List1_0"
+                               << "１９７９年";
+    QTest::newRow("option button") << "Option1_1"
+                                   << "女性";
+    QTest::newRow("start button") << "Command1_0"
+                                  << "判定開始";
+}
+
+void TestForm1::drawnInTheInstalledFace()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    const InstalledFace expected = ExpectedJapaneseFace();
+    QVERIFY2(!expected.family.isEmpty(), "fc-list shows no Japanese gothic face");
+    auto* widget = form->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    const QStringList faces = FacesDrawing(text, widget->font());
+    QVERIFY(!faces.isEmpty());
+    for (const QString& face : faces)
+        QVERIFY2(expected.names.contains(face, Qt::CaseInsensitive),
+                 qPrintable(QStringLiteral("drawn by %1, not by %2 (%3)")
+                                .arg(face, expected.family, expected.names.join(u','))));
+}
+
 void TestForm1::layoutFitsAndNothingOverlaps()
 {
     showActive();
-    QCOMPARE(form->size(), QSize(307, 394)); // 4605 × 5910 twips
+    // As laid out, 4605 × 5910 twips, with the IPA faces; a face with taller lines may make
+    // the window taller, never narrower or wider.
+    if (ExpectedJapaneseFace().isIpa())
+        QCOMPARE(form->size(), QSize(307, 394));
+    QCOMPARE(form->width(), 307);
+    QVERIFY2(form->height() >= 394, qPrintable(QString::number(form->height())));
     QCOMPARE(form->geometry().topLeft(), QPoint(408, 276));
     // The option buttons sit in the group that names them for screen readers; they are laid
     // out, and must fit, as the window's own controls.
@@ -569,6 +661,45 @@ void TestForm1::layoutFitsAndNothingOverlaps()
         list->scrollToBottom();
         QVERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0),
                  qPrintable(list->objectName()));
+    }
+}
+
+// Each label's text, painted alone on a label as large as the text needs, is there pixel for
+// pixel in the window as painted: nothing covers it and nothing of it is cut.
+void TestForm1::labelsArePaintedWhole()
+{
+    showActive();
+    const QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QList<QLabel*> labels = form->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 7);
+    for (const QLabel* label : labels) {
+        QLabel alone(label->text());
+        alone.setFont(label->font());
+        alone.setWordWrap(label->wordWrap());
+        alone.setAlignment(label->alignment());
+        const int height =
+            std::max(label->height(), label->wordWrap() ? label->heightForWidth(label->width())
+                                                        : label->sizeHint().height());
+        alone.resize(std::max(label->width(), label->sizeHint().width()), height);
+        if (label->wordWrap())
+            alone.resize(label->width(), height);
+        const QImage text = alone.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = label->mapTo(form.get(), QPoint());
+        int ink = 0, lost = 0;
+        for (int y = 0; y < text.height(); ++y) {
+            for (int x = 0; x < text.width(); ++x) {
+                if (!IsInk(text.pixel(x, y)))
+                    continue;
+                ++ink;
+                const QPoint there = at + QPoint(x, y);
+                lost += !window.rect().contains(there) || window.pixel(there) != text.pixel(x, y);
+            }
+        }
+        QVERIFY2(ink > 20, qPrintable(label->objectName()));
+        QVERIFY2(lost == 0, qPrintable(QStringLiteral("%1: %2 of %3 pixels of its text not shown")
+                                           .arg(label->objectName())
+                                           .arg(lost)
+                                           .arg(ink)));
     }
 }
 

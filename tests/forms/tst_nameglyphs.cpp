@@ -1,4 +1,5 @@
 #include "forms/Application.h"
+#include "tests/forms/InstalledFaces.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/PrintAsTheProgram.h"
@@ -83,6 +84,8 @@ private slots:
     void shownWithItsOwnGlyph();
     void printedWithItsOwnGlyph_data() { nameCharacters_data(); }
     void printedWithItsOwnGlyph();
+    void printedNameCopiesAsItself_data();
+    void printedNameCopiesAsItself();
 
 private:
     struct Printout {
@@ -182,6 +185,30 @@ void TestNameGlyphs::printedWithItsOwnGlyph()
                      "Qt 6.4's PDF writer gives a character beyond the BMP no text to read back",
                      Continue);
     QCOMPARE(printout.pdf.pageLines(1), QStringList{character});
+}
+
+// Common characters of names that a face may draw with the glyph of a Kangxi radical (山 and ⼭
+// U+2F2D): the text copied from the printout must be the name, not the radicals.
+void TestNameGlyphs::printedNameCopiesAsItself_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("山田 (⼭⽥ as radicals)") << QStringLiteral("山田");
+    QTest::newRow("日高 (⽇⾼)") << QStringLiteral("日高");
+    QTest::newRow("長谷川 (⻑⾕川)") << QStringLiteral("長谷川");
+    QTest::newRow("生田一郎 (⽣⽥⼀郎)") << QStringLiteral("生田一郎");
+}
+
+void TestNameGlyphs::printedNameCopiesAsItself()
+{
+    QFETCH(QString, name);
+    const Printout printout = print(name);
+    QVERIFY2(printout.error.isEmpty(), qPrintable(printout.error));
+    if (ExpectedJapaneseFace().family == QLatin1StringView("Noto Sans CJK JP"))
+        QEXPECT_FAIL("",
+                     "Noto CJK draws 山 and ⼭ with one glyph, and Qt 6.4's PDF writer reads each "
+                     "glyph back as the first character it has",
+                     Continue);
+    QCOMPARE(printout.pdf.pageLines(1), QStringList{name});
 }
 
 QTEST_MAIN(TestNameGlyphs)

@@ -35,13 +35,6 @@ QString SchedulerFolder()
     return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
 }
 
-// The document of a job as the program sent it, before the queue's filters: the scheduler
-// keeps it.
-QString SentDocument(int job)
-{
-    return SchedulerFolder() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'));
-}
-
 // Where lpoptions keeps a user's printer settings, and where it keeps the system's.
 QString UserOptions()
 {
@@ -90,6 +83,10 @@ private slots:
     void lpoptionsDefaultWinsOverTheSchedulers_data();
     void lpoptionsDefaultWinsOverTheSchedulers();
     void enterOnTheFocusedPrintButtonPrints();
+    void printsOnThePaperOfTheQueue_data();
+    void printsOnThePaperOfTheQueue();
+    void aHeldJobIsLeftToThePrinter_data();
+    void aHeldJobIsLeftToThePrinter();
 
 private:
     TestFolder folder;
@@ -102,6 +99,8 @@ private:
     void writeReading(int printedLines, const QStringList& extraInDayFile = {});
     // Shows the reading, presses print and answers the box that follows.
     SeenBox print();
+    // The entry window as it is after a print run, for the next person.
+    void verifyResetForTheNextPerson();
 };
 
 void TestPrintRun::initTestCase()
@@ -219,15 +218,8 @@ void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(a4.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
 
-    QVERIFY(!driver.form2()->isVisible());
     QCOMPARE(Items(driver.resultList()), shown);
-    QVERIFY(driver.form1()->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), driver.text1());
-    QCOMPARE(driver.text1()->text(), QString());
-    QVERIFY(!driver.command1()->isEnabled());
-    QCOMPARE(driver.list1(0)->currentItem()->text(), QStringLiteral("１９７９年"));
-    QCOMPARE(driver.list1(1)->currentRow(), 0);
-    QCOMPARE(driver.list1(2)->currentRow(), 0);
+    verifyResetForTheNextPerson();
     QCOMPARE(driver.list1(2)->count(), 31);
 }
 
@@ -376,7 +368,7 @@ void TestPrintRun::defaultInstanceCarriesItsOptions()
     QCOMPARE(a4.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
 
     // Laid out for the instance's paper: two Letter pages of LinesPerPage lines.
-    const PdfFile sent(SentDocument(jobs.first()));
+    const PdfFile sent = SentPdf(jobs.first());
     QCOMPARE(sent.pageCount(), 2);
     QCOMPARE(sent.pageSize(1).toSize(), QSize(612, 792));
     QCOMPARE(sent.pageLines(1).size(), LinesPerPage - 1); // the head's empty line
@@ -408,7 +400,7 @@ void TestPrintRun::lpoptionsDefaultWinsOverTheSchedulers()
     const QList<int> jobs = letter.jobsAfter(letterBefore);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(letter.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
-    QCOMPARE(PdfFile(SentDocument(jobs.first())).pageSize(1).toSize(), QSize(612, 792));
+    QCOMPARE(SentPdf(jobs.first()).pageSize(1).toSize(), QSize(612, 792));
 }
 
 void TestPrintRun::enterOnTheFocusedPrintButtonPrints()
@@ -422,6 +414,90 @@ void TestPrintRun::enterOnTheFocusedPrintButtonPrints()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(done.text, QStringLiteral("印刷が終了しました"));
     QCOMPARE(FinishedJobPdf(a4, before).pageCount(), 2);
+}
+
+void TestPrintRun::verifyResetForTheNextPerson()
+{
+    QVERIFY(!driver.form2()->isVisible());
+    QVERIFY(driver.form1()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), driver.text1());
+    QCOMPARE(driver.text1()->text(), QString());
+    QVERIFY(!driver.command1()->isEnabled());
+    QCOMPARE(driver.list1(0)->currentItem()->text(), QStringLiteral("１９７９年"));
+    QCOMPARE(driver.list1(1)->currentRow(), 0);
+    QCOMPARE(driver.list1(2)->currentRow(), 0);
+}
+
+void TestPrintRun::printsOnThePaperOfTheQueue_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QSize>("paper"); // points
+    QTest::newRow("Debian's cups-pdf: A4") << "cups-pdf" << QSize(595, 842);
+    QTest::newRow("a Letter queue: Letter") << "letter" << QSize(612, 792);
+}
+
+void TestPrintRun::printsOnThePaperOfTheQueue()
+{
+    QFETCH(QString, queue);
+    QFETCH(QSize, paper);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const DefaultQueue defaultQueue(queue);
+    QCOMPARE(print().text, QStringLiteral("印刷が終了しました"));
+    const QList<int> jobs = target.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    const PdfFile sent = SentPdf(jobs.first());
+    QCOMPARE(sent.pageCount(), 2);
+    for (int page = 1; page <= 2; ++page)
+        QCOMPARE(sent.pageSize(page).toSize(), paper);
+    // What cups-pdf itself made of it, where its backend can run (see private-cupsd.sh).
+    const QDir cupsPdfOut(SchedulerFolder() + QStringLiteral("/out/cups-pdf"));
+    const QStringList made =
+        cupsPdfOut.entryList({QStringLiteral("*job_%1.pdf").arg(jobs.first())});
+    if (queue == QStringLiteral("cups-pdf") && !made.isEmpty()) {
+        const PdfFile printed(cupsPdfOut.filePath(made.first()));
+        QCOMPARE(printed.pageCount(), 2);
+        QCOMPARE(printed.pageSize(1).toSize(), paper);
+    }
+}
+
+void TestPrintRun::aHeldJobIsLeftToThePrinter_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QByteArray>("lpoptions"); // the user's
+    QTest::newRow("held by the user's lpoptions")
+        << "a4" << QByteArray("Dest a4 job-hold-until=indefinite\n");
+    QTest::newRow("held by the queue's default") << "held" << QByteArray();
+}
+
+void TestPrintRun::aHeldJobIsLeftToThePrinter()
+{
+    QFETCH(QString, queue);
+    QFETCH(QByteArray, lpoptions);
+    if (!lpoptions.isEmpty())
+        WriteOptions(UserOptions(), lpoptions);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const DefaultQueue defaultQueue(queue);
+
+    const SeenBox told = print();
+    QCOMPARE(told.title, QStringLiteral("九星占い"));
+    QCOMPARE(told.text, QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
+                                       "プリンターで印刷を開始してください。")
+                            .arg(queue));
+    QCOMPARE(told.buttons, QStringList{"OK"});
+    // In the printing system's hands: the next person comes.
+    verifyResetForTheNextPerson();
+    // Still held some polls of the job later: nothing took it back.
+    QTest::qWait(1000);
+    const QList<int> jobs = target.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(target.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_HELD));
+
+    // Released at the printer, the whole reading prints.
+    QVERIFY(target.release(jobs.first()));
+    QCOMPARE(target.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
+    QCOMPARE(PdfFile(target.outputFile()).pageCount(), 2);
 }
 
 QTEST_MAIN(TestPrintRun)

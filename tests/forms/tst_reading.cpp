@@ -66,6 +66,7 @@ private slots:
     void readingLongerThanSixteenBitsIsShownWhole();
     void longReadingScrollsToItsLastLineAndSideways();
     void shippedTextsGiveAWholeReading();
+    void resultListEndsOnAWholeRow();
 
 private:
     TestFolder folder;
@@ -396,6 +397,24 @@ void TestReading::shippedTextsGiveAWholeReading()
     QVERIFY(natal > 5 && month > natal && day > month);
     QVERIFY2(reading.size() >= 100 && reading.size() <= 140,
              qPrintable(QString::number(reading.size())));
+}
+
+// The reading's rows from the list's top to its bottom, the last one as whole as the first.
+void TestReading::resultListEndsOnAWholeRow()
+{
+    driver.open(QStringLiteral(SHIPPED_TEXTS), QStringLiteral("テスト"));
+    start(QMessageBox::Ok);
+    QVERIFY(form2() && form2()->isVisible());
+    QListWidget* list = resultList();
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    const int height = list->viewport()->height();
+    const QModelIndex first = list->indexAt(QPoint(2, 0));
+    const QModelIndex last = list->indexAt(QPoint(2, height - 1));
+    QVERIFY(first.isValid() && last.isValid());
+    QCOMPARE(list->visualRect(first).top(), 0);
+    QCOMPARE(list->visualRect(last).bottom(), height - 1);
+    QVERIFY2(list->geometry().bottom() < form2()->findChild<QPushButton*>("Command")->y(),
+             "the list reaches the buttons");
 }
 
 QTEST_MAIN(TestReading)

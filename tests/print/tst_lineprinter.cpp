@@ -1,12 +1,17 @@
 #include "printing/LinePrinter.h"
 #include "reading/Printout.h"
 #include "tests/support/FinishedJob.h"
+#include "tests/support/PageInk.h"
 #include "tests/support/PrintAsTheProgram.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <cups/ipp.h>
@@ -33,6 +38,33 @@ QPageLayout A4Page()
                        QPageLayout::Point);
 }
 
+// The longest line of the shipped readings: 38 full-width characters.
+const QString LongestReadingLine =
+    QStringLiteral("ゆかりの方位は北。吉方位は年ごとに巡るので、その年の九星盤から読むものです。");
+
+constexpr qreal MillimetresPerInch = 25.4;
+constexpr qreal PointsPerInch = 72;
+// Fine enough to place a line to a tenth of a millimetre.
+constexpr int PageDotsPerInch = 300;
+
+int Dots(qreal millimetres)
+{
+    return qRound(millimetres / MillimetresPerInch * PageDotsPerInch);
+}
+
+// The user's own printer settings, as lpoptions keeps them.
+QString UserOptions()
+{
+    return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
+}
+
+// The paper settings a test gives the user and the system: the user's lpoptions, and a
+// papersize file named by PAPERCONF in place of /etc/papersize.
+struct PaperSettings {
+    QByteArray lpoptions;
+    QByteArray papersize;
+};
+
 // Sends a finished document to the default destination; whether it printed.
 bool Send(LinePrinter& printer)
 {
@@ -46,6 +78,8 @@ bool Send(LinePrinter& printer)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PaperSettings)
 
 class TestLinePrinter : public QObject
 {
@@ -65,10 +99,27 @@ private slots:
     void anAbandonedDocumentSendsNothing();
     void failuresAreReported_data();
     void failuresAreReported();
+    void paperIsTheOneLpPrintsOn_data();
+    void paperIsTheOneLpPrintsOn();
+    void noInkWithinTheMargins_data();
+    void noInkWithinTheMargins();
+    void linesFillThePrintableHeight_data();
+    void linesFillThePrintableHeight();
+    void typeIsAsLargeAsThePageAllows_data();
+    void typeIsAsLargeAsThePageAllows();
+    void cleanup();
 
 private:
     // Prints on the default queue, which is queue, as the program does; pdf is what it printed.
     void printToPdf(const PrintQueue& queue, const QStringList& lines, PdfFile& pdf);
+    // Prints on queue, made the default, with the user's and the system's paper settings, as
+    // the program does; pdf is the document as sent.
+    void printAsSent(const QString& queue, const PaperSettings& settings, const QStringList& lines,
+                     PdfFile& pdf);
+    // Adds the rows of the margin and layout tests: queue, settings, paper and margins (mm).
+    static void pageRows();
+
+    QTemporaryDir papersize;
 };
 
 void TestLinePrinter::initTestCase()
@@ -85,6 +136,38 @@ void TestLinePrinter::init()
     const PrintQueue spare(QStringLiteral("spare"));
     QVERIFY(spare.resume());
     QVERIFY(spare.accept());
+}
+
+void TestLinePrinter::cleanup()
+{
+    QFile::remove(UserOptions());
+    qunsetenv("PAPERCONF");
+}
+
+void TestLinePrinter::printAsSent(const QString& queue, const PaperSettings& settings,
+                                  const QStringList& lines, PdfFile& pdf)
+{
+    if (!settings.lpoptions.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(UserOptions()).path()));
+        QFile options(UserOptions());
+        QVERIFY(options.open(QIODevice::WriteOnly) && options.write(settings.lpoptions) > 0);
+    }
+    // Where the test's own papersize file is not asked for, an empty one: the machine's
+    // /etc/papersize plays no part.
+    QFile paperConf(papersize.filePath(QStringLiteral("papersize")));
+    QVERIFY(paperConf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    paperConf.write(settings.papersize);
+    paperConf.close();
+    qputenv("PAPERCONF", QFile::encodeName(paperConf.fileName()));
+
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const DefaultQueue defaultQueue(queue);
+    const PrintOutcome printed = PrintAsTheProgramDoes(lines);
+    QVERIFY2(printed.result == PrintJob::Result::Completed, qPrintable(printed.said()));
+    const QList<int> jobs = target.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    pdf = SentPdf(jobs.first());
 }
 
 void TestLinePrinter::printToPdf(const PrintQueue& queue, const QStringList& lines, PdfFile& pdf)
@@ -333,6 +416,200 @@ void TestLinePrinter::failuresAreReported()
         const std::optional<int> state = target.jobState(job);
         QVERIFY2(state == IPP_JSTATE_CANCELED, qPrintable(QString::number(state.value_or(0))));
     }
+}
+
+void TestLinePrinter::paperIsTheOneLpPrintsOn_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<PaperSettings>("settings");
+    QTest::addColumn<QSizeF>("paper"); // points
+    const QSizeF a4(595, 842);
+    const QSizeF letter(612, 792);
+    QTest::newRow("Debian's cups-pdf: A4 by its driver, not libcups' Letter")
+        << "cups-pdf" << PaperSettings{} << a4;
+    QTest::newRow("generic driver: the queue's default A4") << "a4" << PaperSettings{} << a4;
+    QTest::newRow("generic driver: the queue's default Letter")
+        << "letter" << PaperSettings{} << letter;
+    QTest::newRow("the user's lpoptions media over the queue's default")
+        << "a4" << PaperSettings{"Dest a4 media=Letter\n", {}} << letter;
+    QTest::newRow("the user's lpoptions media by its PWG name, on cups-pdf")
+        << "cups-pdf" << PaperSettings{"Dest cups-pdf media=na_letter_8.5x11in\n", {}} << letter;
+    QTest::newRow("the user's lpoptions PageSize, a driver's name")
+        << "letter" << PaperSettings{"Dest letter PageSize=Legal\n", {}} << QSizeF(612, 1008);
+    QTest::newRow("the user's paper over the system's")
+        << "raw" << PaperSettings{"Dest raw media=A4\n", "letter\n"} << a4;
+    QTest::newRow("the queue's A4 over the system's papersize")
+        << "cups-pdf" << PaperSettings{{}, "letter\n"} << a4;
+    QTest::newRow("no paper from the queue: the system's papersize")
+        << "raw" << PaperSettings{{}, "letter\n"} << letter;
+    QTest::newRow("the system's papersize after a comment")
+        << "raw" << PaperSettings{{}, "# the system's paper\na5\n"} << QSizeF(420, 595);
+    QTest::newRow("no paper anywhere: A4") << "raw" << PaperSettings{} << a4;
+}
+
+void TestLinePrinter::paperIsTheOneLpPrintsOn()
+{
+    QFETCH(QString, queue);
+    QFETCH(PaperSettings, settings);
+    QFETCH(QSizeF, paper);
+    PdfFile sent{QString()};
+    printAsSent(queue, settings, NumberedLines(LinesPerPage + 1), sent);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(sent.pageCount(), 2);
+    for (int page = 1; page <= 2; ++page)
+        QCOMPARE(sent.pageSize(page).toSize(), paper.toSize());
+}
+
+void TestLinePrinter::pageRows()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<PaperSettings>("settings");
+    QTest::addColumn<QSizeF>("paper");      // millimetres
+    QTest::addColumn<QMarginsF>("margins"); // millimetres: left, top, right, bottom
+    const QSizeF a4(210, 297);
+    const QMarginsF least(15, 15, 15, 15);
+    QTest::newRow("cups-pdf: no margins of its own")
+        << "cups-pdf" << PaperSettings{} << a4 << least;
+    QTest::newRow("generic A4: its own margins narrower") << "a4" << PaperSettings{} << a4 << least;
+    QTest::newRow("Letter") << "letter" << PaperSettings{} << QSizeF(215.9, 279.4) << least;
+    QTest::newRow("Legal: the longest line as wide as the page")
+        << "letter" << PaperSettings{"Dest letter PageSize=Legal\n", {}} << QSizeF(215.9, 355.6)
+        << least;
+    QTest::newRow("a printer's own margins wider than 15 mm")
+        << "margins" << PaperSettings{} << a4 << QMarginsF(20, 15, 15, 25);
+}
+
+void TestLinePrinter::noInkWithinTheMargins_data()
+{
+    pageRows();
+}
+
+void TestLinePrinter::noInkWithinTheMargins()
+{
+    QFETCH(QString, queue);
+    QFETCH(PaperSettings, settings);
+    QFETCH(QSizeF, paper);
+    QFETCH(QMarginsF, margins);
+    PdfFile sent{QString()};
+    // Lines longer than the page reach its right margin.
+    printAsSent(queue, settings, NumberedLines(LinesPerPage, LongLine), sent);
+    if (QTest::currentTestFailed())
+        return;
+    const QImage page = sent.pageImage(1, PageDotsPerInch);
+    QVERIFY(qAbs(page.width() - Dots(paper.width())) <= 1);
+    QVERIFY(qAbs(page.height() - Dots(paper.height())) <= 1);
+    const QRect ink = InkBounds(page);
+    const QRect inside(QPoint(Dots(margins.left()), Dots(margins.top())),
+                       QPoint(page.width() - 1 - Dots(margins.right()),
+                              page.height() - 1 - Dots(margins.bottom())));
+    const QString where = QStringLiteral("ink %1,%2 - %3,%4 in %5,%6 - %7,%8")
+                              .arg(ink.left())
+                              .arg(ink.top())
+                              .arg(ink.right())
+                              .arg(ink.bottom())
+                              .arg(inside.left())
+                              .arg(inside.top())
+                              .arg(inside.right())
+                              .arg(inside.bottom());
+    QVERIFY2(inside.contains(ink), qPrintable(where));
+    // The lines begin at the left margin and run to the right one, with no wider margin.
+    QVERIFY2(ink.left() - inside.left() < Dots(1), qPrintable(where));
+    QVERIFY2(inside.right() - ink.right() < Dots(5), qPrintable(where));
+}
+
+void TestLinePrinter::linesFillThePrintableHeight_data()
+{
+    pageRows();
+}
+
+void TestLinePrinter::linesFillThePrintableHeight()
+{
+    QFETCH(QString, queue);
+    QFETCH(PaperSettings, settings);
+    QFETCH(QSizeF, paper);
+    QFETCH(QMarginsF, margins);
+    PdfFile sent{QString()};
+    // Lines alike, so that each one's ink ends the same way below its baseline.
+    printAsSent(queue, settings, QStringList(LinesPerPage, QStringLiteral("九星気学の一白水星")),
+                sent);
+    if (QTest::currentTestFailed())
+        return;
+    const QImage page = sent.pageImage(1, PageDotsPerInch);
+    const QList<InkRows> bands = InkBands(page);
+    QCOMPARE(bands.size(), LinesPerPage);
+    const qreal top = Dots(margins.top());
+    const qreal bottom = Dots(paper.height() - margins.bottom());
+    const qreal pitch = (bottom - top) / LinesPerPage;
+    const auto at = [&](int line) {
+        return QStringLiteral("line %1 at rows %2 - %3, printable %4 - %5, pitch %6")
+            .arg(line + 1)
+            .arg(bands.at(line).top)
+            .arg(bands.at(line).bottom)
+            .arg(top)
+            .arg(bottom)
+            .arg(pitch);
+    };
+    QVERIFY2(bands.first().top >= top, qPrintable(at(0)));
+    for (int line = 1; line < LinesPerPage; ++line) {
+        const int step = bands.at(line).bottom - bands.at(line - 1).bottom;
+        QVERIFY2(qAbs(step - pitch) <= 1.5, qPrintable(at(line)));
+    }
+    // The last line's baseline near the foot of the printable area: no band left empty.
+    const int last = bands.last().bottom;
+    QVERIFY2(last <= bottom && last > bottom - pitch / 3, qPrintable(at(LinesPerPage - 1)));
+}
+
+void TestLinePrinter::typeIsAsLargeAsThePageAllows_data()
+{
+    pageRows();
+    // Where the height would allow type too large for the longest line.
+    QTest::newRow("tall, narrow paper")
+        << "raw" << PaperSettings{"Dest raw media=Custom.150x350mm\n", {}} << QSizeF(150, 350)
+        << QMarginsF(15, 15, 15, 15);
+}
+
+void TestLinePrinter::typeIsAsLargeAsThePageAllows()
+{
+    QFETCH(QString, queue);
+    QFETCH(PaperSettings, settings);
+    QFETCH(QSizeF, paper);
+    QFETCH(QMarginsF, margins);
+    QCOMPARE(LongestReadingLine.size(), LongestLine);
+    // Kanji are a full em wide in every face, proportional or not; kana may be narrower.
+    const QString fullWidth(LongestLine, QChar(0x56FD)); // 国
+    QStringList lines = {fullWidth};
+    lines += QStringList(LinesPerPage - 1, LongestReadingLine);
+    PdfFile sent{QString()};
+    printAsSent(queue, settings, lines, sent);
+    if (QTest::currentTestFailed())
+        return;
+    // The longest line prints whole, inside the margins.
+    QCOMPARE(sent.pageLines(1), lines);
+    const QImage page = sent.pageImage(1, PageDotsPerInch);
+    const QRect ink = InkBounds(page);
+    QVERIFY2(ink.left() >= Dots(margins.left()) &&
+                 ink.right() < page.width() - Dots(margins.right()),
+             qPrintable(QStringLiteral("ink from %1 to %2").arg(ink.left()).arg(ink.right())));
+
+    // No smaller than one of the two allows: a line's share of the height (its box, as the
+    // document's font states it), or the width (the full-width line across the page).
+    constexpr qreal PointsPerMillimetre = PointsPerInch / MillimetresPerInch;
+    const qreal pitch =
+        (paper.height() - margins.top() - margins.bottom()) / LinesPerPage * PointsPerMillimetre;
+    const qreal heightShare = sent.lineBoxes(1).value(0).height() / pitch;
+    const QList<InkRows> bands = InkBands(page);
+    QCOMPARE(bands.size(), LinesPerPage);
+    QImage firstLine =
+        page.copy(0, bands.first().top, page.width(), bands.first().bottom - bands.first().top + 1);
+    const qreal widthShare = qreal(InkBounds(firstLine).width()) /
+                             Dots(paper.width() - margins.left() - margins.right());
+    const QString shares = QStringLiteral("line height %1 of its share, full-width line %2 of "
+                                          "the width")
+                               .arg(heightShare)
+                               .arg(widthShare);
+    QVERIFY2(heightShare <= 1.01, qPrintable(shares));
+    QVERIFY2(heightShare >= 0.9 || widthShare >= 0.95, qPrintable(shares));
 }
 
 QTEST_MAIN(TestLinePrinter)

@@ -81,9 +81,6 @@ void TestPrintFailure::saysWhatWentWrong_data()
         {Kind::PrinterError, q, "media-empty-error", SentJob::Kept},
         "プリンター「a4/kyusei」がエラーを知らせています（media-empty-error）。\n"
         "送った印刷は取り消せませんでした。後で印刷されることがあります。");
-    row("job held, CUPS silent, the document taken back",
-        {Kind::JobHeld, q, {}, SentJob::TakenBack},
-        "プリンター「a4/kyusei」で印刷が保留されたままです。\n送った印刷は取り消しました。");
     row("job stopped, with CUPS's words, the document taken back",
         {Kind::JobStopped, q, "Waiting for printer", SentJob::TakenBack},
         "プリンター「a4/kyusei」で印刷が止まったままです（Waiting for "

@@ -12,9 +12,10 @@ readonly dir=${1:?usage: $0 DIR KYUSEI} kyusei=${2:?usage: $0 DIR KYUSEI}
 export QT_QPA_PLATFORM=xcb HOME=$dir/home
 unset WAYLAND_DISPLAY
 
-# Where the entry window's controls are, in pixels of its client area (twips / 15).
+# Where the entry window's controls are, in pixels of its client area (twips / 15). A face with
+# taller lines makes the window taller, and the start button keeps its place above the bottom.
 readonly MonthListLeft=120 MonthListTop=176
-readonly StartButtonX=160 StartButtonY=360
+readonly StartButtonX=160 StartButtonAboveBottom=34
 readonly MaleOptionLeft=248 MaleOptionTop=184 MaleOptionSize=49x12 # grown only around it
 
 pid=
@@ -64,9 +65,10 @@ press_until() {
     return 1
 }
 
-# The client area's top left corner on the screen, as "X Y".
+# The client area's top left corner on the screen and its height, as "X Y HEIGHT".
 origin() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Height:/ {h = $NF} END {print x, y, h}'
 }
 
 # The colours of a pixel column, top to bottom, one "#RRGGBB" a line.
@@ -84,7 +86,7 @@ rm -f "$dir/failed.png"
 pid=$!
 
 main=$(wait_for_active 九星占い) || fail "the entry window never became active"
-read -r x y < <(origin "$main")
+read -r x y height < <(origin "$main")
 sleep 0.5 # the focus settles in the name box
 
 # Letters of the keyboard map: xdotool types other characters by remapping a key for each,
@@ -108,10 +110,22 @@ while read -r colour; do
     row=$((row + 1))
 done < <(column_colours $((x + MonthListLeft + 3)) $((y + MonthListTop)) 60)
 ((band_length >= 8)) || fail "no selected month row found in the month list"
+
+# Below 1月 the list's white ground reaches down to its frame: twelve whole rows of it, the
+# months without a scroll bar.
+last_white=-1 row=0
+while read -r colour; do
+    [[ $colour == '#FFFFFF' ]] && last_white=$row
+    row=$((row + 1))
+done < <(column_colours $((x + MonthListLeft + 3)) $((y + MonthListTop)) $((height - MonthListTop)))
+shown=$((last_white + 1 - band_start))
+((shown == 12 * band_length)) ||
+    fail "the month list shows $shown pixels of rows of $band_length, not twelve rows"
+echo "entry-window: the month list shows twelve rows of $band_length pixels"
 february=$((y + MonthListTop + band_start + band_length + band_length / 2))
 xdotool mousemove $((x + MonthListLeft + 15)) "$february" click 1
 sleep 0.3
-xdotool mousemove $((x + StartButtonX)) $((y + StartButtonY)) click 1
+xdotool mousemove $((x + StartButtonX)) $((y + height - StartButtonAboveBottom)) click 1
 
 for _ in $(seq 200); do
     shown=$(active_name)

@@ -1,5 +1,6 @@
 #include "tests/support/FinishedJob.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <cups/ipp.h>
 
@@ -17,4 +18,10 @@ PdfFile FinishedJobPdf(const PrintQueue& queue, int before)
     if (!QTest::qVerify(!output.isEmpty(), "the queue writes a file", "", __FILE__, __LINE__))
         return none;
     return PdfFile(output);
+}
+
+PdfFile SentPdf(int job)
+{
+    const QString folder = QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
+    return PdfFile(folder + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0')));
 }

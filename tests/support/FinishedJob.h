@@ -7,3 +7,7 @@
 // its file device wrote. Anything else (no job, several, one that did not complete) fails the
 // running test, and the PDF returned is of no file.
 PdfFile FinishedJobPdf(const PrintQueue& queue, int before);
+
+// The document of a job as the program sent it, before the queue's filters: the private
+// scheduler keeps it in its spool.
+PdfFile SentPdf(int job);

@@ -90,15 +90,22 @@ bool PrintQueue::accept() const
     return administer(IPP_OP_CUPS_ACCEPT_JOBS);
 }
 
-bool PrintQueue::administer(int operation) const
+bool PrintQueue::release(int job) const
+{
+    return administer(IPP_OP_RELEASE_JOB, job);
+}
+
+bool PrintQueue::administer(int operation, int job) const
 {
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
                      "/printers/%s", queueName.toUtf8().constData());
     ipp_t* request = ippNewRequest(ipp_op_t(operation));
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    if (job)
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, job ? "/jobs/" : "/admin/"));
     return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }

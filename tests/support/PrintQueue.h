@@ -29,9 +29,11 @@ public:
     bool resume() const;
     bool reject() const;
     bool accept() const;
+    // Releases a held job, as a user does at the printer.
+    bool release(int job) const;
 
 private:
-    bool administer(int operation) const;
+    bool administer(int operation, int job = 0) const;
 
     QString queueName;
 };

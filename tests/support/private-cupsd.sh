@@ -15,6 +15,15 @@
 #   spare      accepting and idle, for a test to stop or make refuse while it prints
 #   broken     takes jobs, but its device (a file in a missing folder) cannot be opened
 #   slow       takes a minute over each job, as a busy printer does
+# and, as Debian sets printers up:
+#   cups-pdf   Debian's PDF printer (printer-driver-cups-pdf): A4 by its driver, no margins of
+#              its own. Its backend writes to DIR/out/cups-pdf/ where it can run (as root, in a
+#              mount namespace that gives it a configuration of its own); elsewhere the queue
+#              writes the driver's PostScript to DIR/out/cups-pdf.ps
+#   held       holds every job until it is released (job-hold-until-default=indefinite)
+#   margins    A4 with margins of its own wider than 15 mm at the left (20 mm) and the foot
+#              (25 mm)
+#   raw        no driver, so no paper of its own: the system's paper is the one to print on
 # With --no-queues it has none at all, and so no default either.
 set -euo pipefail
 
@@ -24,6 +33,10 @@ export PATH=/usr/sbin:/usr/bin:/sbin:/bin${PATH:+:$PATH}
 
 readonly Ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 readonly Marker=.kyusei-private-cupsd
+readonly CupsPdfPpd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+readonly CupsPdfBackend=/usr/lib/cups/backend/cups-pdf
+# Set by launch when the scheduler runs in a mount namespace of its own.
+namespaced=no
 
 die() { echo "private-cupsd: $*" >&2; exit 1; }
 
@@ -121,6 +134,9 @@ launch() {
         for folder in /etc/cups /var/spool/cups /var/cache/cups /var/log/cups /var/lib/cups; do
             [[ -d $folder ]] && hide+=" && mount -n -t tmpfs tmpfs $folder"
         done
+        # cups-pdf reads its configuration from /etc/cups only: there, one of this scheduler's.
+        [[ -d /etc/cups ]] && hide+=" && cp '$dir/conf/cups-pdf-kyusei.conf' /etc/cups/"
+        namespaced=yes
         setsid unshare --mount --propagation private -- sh -c "$hide && exec \"\$@\"" sh "${cupsd[@]}" \
             </dev/null >"$dir/log/cupsd.out" 2>&1 &
     else
@@ -159,9 +175,38 @@ write_slow_driver() {
     sed "s|^\*cupsFilter: .*|*cupsFilter: \"application/vnd.cups-pdf 0 $dir/filter/slow\"|" "$Ppd" >"$dir/slow.ppd"
 }
 
+# For cups-pdf's backend, which runs as root as its mode asks: every document into
+# DIR/out/cups-pdf, nothing in the machine's folders.
+write_cups_pdf_config() {
+    mkdir -p "$dir/out/cups-pdf" "$dir/cups-pdf-spool"
+    printf '%s\n' "Out $dir/out/cups-pdf" "AnonDirName $dir/out/cups-pdf" \
+        "Spool $dir/cups-pdf-spool" "Log $dir/log" "Grp lp" >"$dir/conf/cups-pdf-kyusei.conf"
+}
+
+# The generic PDF driver on A4, with margins of 20 mm at the left and 25 mm at the foot.
+write_margins_driver() {
+    sed 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "56.69 70.87 577 806"|' "$Ppd" >"$dir/margins.ppd"
+}
+
+add_debian_queues() {
+    if [[ $namespaced == yes && -x $CupsPdfBackend ]]; then
+        add_queue cups-pdf -v cups-pdf:/kyusei -P "$CupsPdfPpd"
+    else
+        # As another user than root the scheduler cannot run cups-pdf's backend (mode 0700,
+        # root's), and as root outside a namespace it would read the machine's configuration.
+        add_queue cups-pdf -v "file://$dir/out/cups-pdf.ps" -P "$CupsPdfPpd"
+    fi
+    add_queue held -o job-hold-until-default=indefinite
+    write_margins_driver
+    add_queue margins -P "$dir/margins.ppd" -o PageSize=A4
+    lpadmin -p raw -E -v "file://$dir/out/raw.pdf" -m raw 2>>"$dir/log/lpadmin" \
+        || { cat "$dir/log/lpadmin" >&2; die "cannot make queue raw"; }
+}
+
 start() {
     command -v cupsd >/dev/null || die "cupsd is missing (Debian package cups)"
     [[ -r $Ppd ]] || die "$Ppd is missing (Debian package cups-filters)"
+    [[ -r $CupsPdfPpd ]] || die "$CupsPdfPpd is missing (Debian package printer-driver-cups-pdf)"
     stop
     # Only a folder made by this script is ever emptied.
     if [[ -e $dir ]]; then
@@ -174,6 +219,7 @@ start() {
         die "the queues' filters run as user lp, who cannot reach $dir"
     fi
     write_config
+    write_cups_pdf_config
     launch
     [[ $queues == yes ]] || return 0
     add_queue a4 -o PageSize=A4
@@ -184,6 +230,7 @@ start() {
     add_queue broken -v "file://$dir/missing/broken.pdf"
     write_slow_driver
     add_queue slow -P "$dir/slow.ppd"
+    add_debian_queues
     lpadmin -d a4
     cupsdisable stopped
     cupsreject rejecting

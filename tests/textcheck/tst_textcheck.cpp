@@ -113,8 +113,8 @@ void LengthenCleanSet(const QString& folder, const ExtraLines& extra)
 }
 
 // A file's lines, one letter each after its title: t a line of text, - an empty line, s a line
-// of full-width spaces, H a ◆ heading; a number before a letter repeats it. "3t - H" is the
-// title, three lines of text, an empty line and a heading.
+// of full-width spaces, H a ◆ heading, h a ◇ heading; a number before a letter repeats it.
+// "3t - H" is the title, three lines of text, an empty line and a heading.
 using Layouts = QMap<QString, QString>;
 
 QByteArray LaidOut(const QString& fileName, const QString& layout)
@@ -134,6 +134,9 @@ QByteArray LaidOut(const QString& fileName, const QString& layout)
             break;
         case u'H':
             line = QStringLiteral("◆開運のヒント");
+            break;
+        case u'h':
+            line = QStringLiteral("◇アドバイス");
             break;
         }
         for (int i = 0; i < count; ++i)
@@ -468,6 +471,9 @@ void TestTextCheck::pageEndsBetweenParagraphs_data()
     QTest::newRow("on a heading") << Layouts{{"11.txt", "46t - H t t"}}
                                   << QStringList{
                                          "11.txt:49:PageEndOnHeading １９２７年２月１日生まれ"};
+    QTest::newRow("on a month file's kind of heading")
+        << Layouts{{"11.txt", "46t - h t t"}}
+        << QStringList{"11.txt:49:PageEndOnHeading １９２７年２月１日生まれ"};
     QTest::newRow("on a heading that is the last line of its file")
         << Layouts{{"11.txt", "46t - H"}}
         << QStringList{"11.txt:49:PageEndOnHeading １９２７年２月１日生まれ"};

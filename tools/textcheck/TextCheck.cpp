@@ -250,9 +250,10 @@ bool LooksLikeUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
+// The titles, the natal files' ◆ and the month files' ◇ section headings.
 bool IsHeading(QStringView text)
 {
-    return text.startsWith(u'【') || text.startsWith(u'◆');
+    return text.startsWith(u'【') || text.startsWith(u'◆') || text.startsWith(u'◇');
 }
 
 // What it means for a page to end after a line: between paragraphs (after an empty line, a
