@@ -4,8 +4,10 @@
 #include "printing/PrintWork.h"
 #include "printing/SchedulerConnection.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QtGlobal>
+#include <chrono>
 #include <type_traits>
 
 namespace
@@ -16,9 +18,11 @@ using Stage = PrintJob::Stage;
 
 // How often the job's state is asked for.
 constexpr std::chrono::milliseconds FollowInterval(250);
-// A job held, stopped or on a printer in error is taken as such once seen so twice in a row,
-// not for a state the scheduler passes through.
-constexpr int TroubleSightings = 2;
+// A job held, stopped or on a printer in error is taken as such once it has stayed so this
+// long, not for a state the scheduler passes through (a queue paused a moment, a paper tray
+// refilled). Timed rather than counted in answers, which come as fast or as slowly as the
+// scheduler is.
+constexpr std::chrono::milliseconds TroubleGrace(2000);
 
 // What the scheduler says of a job and its printer.
 struct JobStatus {
@@ -125,6 +129,16 @@ QString Said(const QString& message, const QString& keywords = QString())
     return said == QStringLiteral("none") ? QString() : said;
 }
 
+// Whether a state seen now has lasted TroubleGrace; since is valid while it lasts.
+bool Lasted(QElapsedTimer& since, bool seen)
+{
+    if (!seen)
+        since.invalidate();
+    else if (!since.isValid())
+        since.start();
+    return since.isValid() && since.elapsed() >= TroubleGrace.count();
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
@@ -164,8 +178,9 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
         return takenBack ? PrintFailure::SentJob::TakenBack : PrintFailure::SentJob::Kept;
     };
     link.stage(Stage::Waiting);
-    int troubles = 0;
-    int holds = 0;
+    // Each valid while the job is held to be released, or it or its printer is in trouble.
+    QElapsedTimer held;
+    QElapsedTimer trouble;
     for (bool first = true;; first = false) {
         if (link.cancelledWithin(first ? std::chrono::milliseconds(0) : FollowInterval)) {
             const bool cancelled = takeBack();
@@ -196,14 +211,12 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
         }
         // A job held to be released is never taken back: it prints once released.
         const std::optional<Result> hold = HoldOf(*status);
-        holds = hold ? holds + 1 : 0;
-        if (holds >= TroubleSightings)
+        if (Lasted(held, hold.has_value()))
             return link.end(*hold);
         const bool printerStopped = status->printerState == IPP_PSTATE_STOPPED;
         const QStringList errors = PrinterErrors(*status);
         const bool jobStopped = status->jobState == IPP_JSTATE_STOPPED;
-        troubles = !hold && (printerStopped || jobStopped || !errors.isEmpty()) ? troubles + 1 : 0;
-        if (troubles >= TroubleSightings) {
+        if (Lasted(trouble, !hold && (printerStopped || jobStopped || !errors.isEmpty()))) {
             const PrintFailure::SentJob sent = fate(takeBack());
             if (printerStopped)
                 return link.fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});

@@ -130,8 +130,13 @@ std::unique_ptr<QTemporaryFile> LinePrinter::takeDocument()
 
 std::optional<PrintFailure> LinePrinter::start()
 {
-    document = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                                QStringLiteral("/kyusei-print-XXXXXX.pdf"));
+    // For a TMPDIR that names no folder Qt gives no path at all, which would put the file in
+    // the root folder; the folder named is tried instead, to fail with the system's words.
+    QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        folder = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
+    document =
+        std::make_unique<QTemporaryFile>(folder + QStringLiteral("/kyusei-print-XXXXXX.pdf"));
     if (!document->open())
         return fail({PrintFailure::Kind::NoTemporaryFile, {}, document->errorString()});
     // A PDF of its own, not Qt's print engine, which would ask the printing system itself.

@@ -1,5 +1,7 @@
 #include "printing/SchedulerConnection.h"
 
+#include <QDateTime>
+
 #include <cerrno>
 #include <cstring>
 
@@ -44,16 +46,33 @@ void SchedulerConnection::startExchange()
     exchangeStarted();
 }
 
-int SchedulerConnection::keepWaiting(http_t*, void* self)
+int SchedulerConnection::keepWaiting(http_t* http, void* self)
 {
     auto* connection = static_cast<SchedulerConnection*>(self);
     if (connection->abandoned)
         return 0;
+    connection->heard(httpGetActivity(http));
     if (connection->deadline.hasExpired()) {
         connection->gaveUp = true;
         return 0;
     }
     return 1;
+}
+
+// Some calls of libcups ask more than one question on one exchange's clock. Each question sent
+// and each answer heard gives the wait after it a bound of its own, so that a scheduler that
+// answers every question within the bound is never given up on.
+void SchedulerConnection::heard(time_t activity)
+{
+    if (activity == lastActivity)
+        return;
+    lastActivity = activity;
+    // libcups keeps whole seconds: the bound runs from the end of that second.
+    const qint64 remaining =
+        (qint64(activity) + 1 + AnswerSeconds) * 1000 - QDateTime::currentMSecsSinceEpoch();
+    if (remaining > deadline.remainingTime())
+        deadline.setRemainingTime(remaining);
+    exchangeStarted();
 }
 
 PrintFailure SchedulerConnection::failure() const

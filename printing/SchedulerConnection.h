@@ -10,8 +10,9 @@
 #include <functional>
 
 // A connection of its own to the CUPS scheduler, on which no exchange waits longer than
-// AnswerSeconds: a scheduler that accepts and then says nothing is given up on, never waited
-// for. Each exchange (connecting, one question, sending a document) starts its own clock.
+// AnswerSeconds (and at most a second more) for the scheduler: one that accepts and then says
+// nothing is given up on, never waited for. Each exchange (connecting, one question, sending a
+// document) starts its own clock, and so does each question libcups asks within one.
 class SchedulerConnection
 {
 public:
@@ -36,11 +37,13 @@ public:
 
 private:
     static int keepWaiting(http_t* http, void* self);
+    void heard(time_t activity);
 
     const std::atomic_bool& abandoned;
     const std::function<void()> exchangeStarted;
     http_t* connection = nullptr;
     QDeadlineTimer deadline;
+    time_t lastActivity = 0; // the connection's last activity seen while waiting
     bool gaveUp = false;
     QString connectFailure;
 };

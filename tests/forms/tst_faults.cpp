@@ -108,6 +108,8 @@ void TestFaults::unreadableDayFile_data()
     QTest::addColumn<QString>("fault");
     QTest::newRow("missing") << "missing";
     QTest::newRow("a folder in its place") << "folder";
+    // A file whose reading fails, whoever reads it: this process's own memory from address 0.
+    QTest::newRow("a file that cannot be read") << "unreadable";
 }
 
 void TestFaults::unreadableDayFile()
@@ -116,11 +118,20 @@ void TestFaults::unreadableDayFile()
     QVERIFY(QFile::remove(folder.filePath("35.txt")));
     if (fault == "folder")
         QVERIFY(QDir(folder.path()).mkdir("35.txt"));
+    if (fault == "unreadable")
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), folder.filePath("35.txt")));
     SeenBox error;
     AnswerNextBox(QMessageBox::Ok);
     AnswerNextBox(QMessageBox::Ok, &error);
     QTest::mouseClick(driver.command1(), Qt::LeftButton);
     QVERIFY2(error.text.contains(QStringLiteral("「35.txt」")), qPrintable(error.text));
+    // The system's own words on why, on a line of their own.
+    if (fault == "unreadable") {
+        const QStringList lines = error.text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.last().size() > 3 && lines.last().startsWith(QStringLiteral("理由：")),
+                 qPrintable(error.text));
+    }
     QVERIFY(!driver.form2());
     QVERIFY(driver.form1()->isVisible());
     QDir(folder.path()).rmdir("35.txt");

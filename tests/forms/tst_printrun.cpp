@@ -465,15 +465,26 @@ void TestPrintRun::aHeldJobIsLeftToThePrinter_data()
 {
     QTest::addColumn<QString>("queue");
     QTest::addColumn<QByteArray>("lpoptions"); // the user's
+    QTest::addColumn<QString>("whatToDo");     // the message's second line
+    QTest::addColumn<bool>("printsOnRelease");
+    const QString release = QStringLiteral("プリンターで印刷を開始してください。");
     QTest::newRow("held by the user's lpoptions")
-        << "a4" << QByteArray("Dest a4 job-hold-until=indefinite\n");
-    QTest::newRow("held by the queue's default") << "held" << QByteArray();
+        << "a4" << QByteArray("Dest a4 job-hold-until=indefinite\n") << release << true;
+    QTest::newRow("held by the queue's default") << "held" << QByteArray() << release << true;
+    // The printer's own holds; released, it would only hold the job again.
+    QTest::newRow("held by the printer") << "printer-holds" << QByteArray() << release << false;
+    QTest::newRow("held for authentication")
+        << "printer-asks-for-login" << QByteArray()
+        << QStringLiteral("印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。")
+        << false;
 }
 
 void TestPrintRun::aHeldJobIsLeftToThePrinter()
 {
     QFETCH(QString, queue);
     QFETCH(QByteArray, lpoptions);
+    QFETCH(QString, whatToDo);
+    QFETCH(bool, printsOnRelease);
     if (!lpoptions.isEmpty())
         WriteOptions(UserOptions(), lpoptions);
     const PrintQueue target(queue);
@@ -482,9 +493,8 @@ void TestPrintRun::aHeldJobIsLeftToThePrinter()
 
     const SeenBox told = print();
     QCOMPARE(told.title, QStringLiteral("九星占い"));
-    QCOMPARE(told.text, QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
-                                       "プリンターで印刷を開始してください。")
-                            .arg(queue));
+    QCOMPARE(told.text,
+             QStringLiteral("印刷はプリンター「%1」で保留されています。\n%2").arg(queue, whatToDo));
     QCOMPARE(told.buttons, QStringList{"OK"});
     // In the printing system's hands: the next person comes.
     verifyResetForTheNextPerson();
@@ -494,6 +504,10 @@ void TestPrintRun::aHeldJobIsLeftToThePrinter()
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(target.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_HELD));
 
+    if (!printsOnRelease) {
+        target.cancelAll();
+        return;
+    }
     // Released at the printer, the whole reading prints.
     QVERIFY(target.release(jobs.first()));
     QCOMPARE(target.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));

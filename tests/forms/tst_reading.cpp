@@ -55,6 +55,7 @@ private slots:
     void closingTheResultWindowGoesBack();
     void secondReadingGoesAboveTheFirst();
     void startWithoutADayIsRefused();
+    void dayPastTheMonthsEndIsRefused_data();
     void dayPastTheMonthsEndIsRefused();
     void leapDayChosenByClicksIsRead();
     void pastedLineBreakStaysOutOfTheReading();
@@ -209,16 +210,33 @@ void TestReading::startWithoutADayIsRefused()
     QVERIFY(form()->isVisible());
 }
 
-// Whatever left a day selected past the month's end, it is not read: here the month list
-// is kept from telling the day list about the click.
+void TestReading::dayPastTheMonthsEndIsRefused_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::newRow("31 April, one day past") << 1979 << 4 << 31;
+    QTest::newRow("29 February of a common year, one day past") << 1979 << 2 << 29;
+    QTest::newRow("30 February of a leap year, one day past") << 1980 << 2 << 30;
+    QTest::newRow("31 February, three days past") << 1979 << 2 << 31;
+}
+
+// Whatever left a day selected past the month's end, it is not read: here the year and month
+// lists are kept from telling the day list about the clicks.
 void TestReading::dayPastTheMonthsEndIsRefused()
 {
-    ClickRow(list1(2), 30);
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    ClickRow(list1(2), day - 1);
     {
-        const QSignalBlocker unheard(list1(1));
-        ClickRow(list1(1), 1);
+        const QSignalBlocker yearUnheard(list1(0));
+        const QSignalBlocker monthUnheard(list1(1));
+        ClickRow(list1(0), year - 1926);
+        ClickRow(list1(1), month - 1);
     }
     QCOMPARE(list1(2)->count(), 31);
+    QCOMPARE(list1(2)->currentRow(), day - 1);
     const SeenBox box = startRefused();
     QCOMPARE(box.text, QStringLiteral("生まれた日を選んでください。"));
     QTRY_COMPARE(QApplication::focusWidget(), list1(2));

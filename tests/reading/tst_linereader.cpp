@@ -126,6 +126,8 @@ void TestLineReader::splitsLines_data()
                                        << QStringList{"CR LF", "CR LF", "CR LF"};
     QTest::newRow("bare LF from a Linux editor")
         << QByteArray("a\nb\n") << QStringList{"a", "b"} << QStringList{"LF", "LF"};
+    QTest::newRow("bare LF after an empty first line")
+        << QByteArray("\nb\n") << QStringList{"", "b"} << QStringList{"LF", "LF"};
     QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc") << QStringList{"a", "b", "c"}
                                      << QStringList{"CR LF", "LF", "none"};
     QTest::newRow("a lone CR is text")

@@ -38,10 +38,8 @@ class TestReadingNumbers : public QObject
 {
     Q_OBJECT
 private slots:
+    // Named dates are checked where the numbers are made, by static_assert.
     void everyDateAgreesWithAnIndependentCalendar();
-    void knownDates_data();
-    void knownDates();
-    void callsKeepNothing();
 };
 
 void TestReadingNumbers::everyDateAgreesWithAnIndependentCalendar()
@@ -74,48 +72,6 @@ void TestReadingNumbers::everyDateAgreesWithAnIndependentCalendar()
         }
     }
     QCOMPARE(checked, (sys_days(1999y / January / 1) - sys_days(1926y / January / 1)).count());
-}
-
-void TestReadingNumbers::knownDates_data()
-{
-    QTest::addColumn<int>("yearIndex");
-    QTest::addColumn<int>("monthIndex");
-    QTest::addColumn<int>("dayIndex");
-    QTest::addColumn<int>("star");
-    QTest::addColumn<int>("adjustedStar");
-    QTest::addColumn<int>("monthStar");
-    QTest::addColumn<int>("dayOfYear");
-    QTest::addColumn<int>("cycle");
-
-    QTest::newRow("1926-01-01 first selectable date") << 0 << 0 << 0 << 2 << 3 << 3 << 0 << 27;
-    QTest::newRow("1927-02-01 no shift in February") << 1 << 1 << 0 << 1 << 1 << 8 << 31 << 3;
-    QTest::newRow("1928-01-15 star 9 in January wraps") << 2 << 0 << 14 << 9 << 1 << 6 << 14 << 51;
-    QTest::newRow("1979-01-01 initial selection") << 53 << 0 << 0 << 3 << 4 << 6 << 0 << 5;
-    QTest::newRow("1980-04-10 April of a leap year") << 54 << 3 << 9 << 2 << 2 << 9 << 100 << 50;
-    QTest::newRow("1998-12-31 last selectable date") << 72 << 11 << 30 << 2 << 2 << 1 << 364 << 49;
-    QTest::newRow("1926-02-03 sixtieth day") << 0 << 1 << 2 << 2 << 2 << 2 << 33 << 0;
-    QTest::newRow("1926-02-13 cycle 10") << 0 << 1 << 12 << 2 << 2 << 2 << 43 << 10;
-}
-
-void TestReadingNumbers::knownDates()
-{
-    QFETCH(int, yearIndex);
-    QFETCH(int, monthIndex);
-    QFETCH(int, dayIndex);
-    const ReadingNumbers n = ComputeReadingNumbers(
-        std::int16_t(yearIndex), std::int16_t(monthIndex), std::int16_t(dayIndex));
-    QTEST(int(n.star), "star");
-    QTEST(int(n.adjustedStar), "adjustedStar");
-    QTEST(int(n.monthStar), "monthStar");
-    QTEST(int(n.dayOfYear), "dayOfYear");
-    QTEST(int(n.cycle), "cycle");
-}
-
-void TestReadingNumbers::callsKeepNothing()
-{
-    const ReadingNumbers first = ComputeReadingNumbers(4, 11, 30); // 1930-12-31
-    ComputeReadingNumbers(2, 0, 14);                               // a January shift between
-    QCOMPARE(ComputeReadingNumbers(4, 11, 30), first);
 }
 
 QTEST_APPLESS_MAIN(TestReadingNumbers)

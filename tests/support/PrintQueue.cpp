@@ -73,6 +73,37 @@ QString PrintQueue::outputFile() const
     return device.isLocalFile() ? device.toLocalFile() : QString();
 }
 
+std::optional<int> PrintQueue::printerState() const
+{
+    cups_dest_t* dest =
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueName.toUtf8().constData(), nullptr);
+    if (!dest)
+        return std::nullopt;
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const std::optional<int> value =
+        state ? std::optional<int>(QByteArray(state).toInt()) : std::nullopt;
+    cupsFreeDests(1, dest);
+    return value;
+}
+
+QStringList PrintQueue::reasons() const
+{
+    cups_dest_t* dest =
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueName.toUtf8().constData(), nullptr);
+    if (!dest)
+        return {};
+    const QString reasons =
+        QString::fromUtf8(cupsGetOption("printer-state-reasons", dest->num_options, dest->options));
+    cupsFreeDests(1, dest);
+    return reasons.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+bool PrintQueue::cancelAll() const
+{
+    return cupsCancelJob2(CUPS_HTTP_DEFAULT, queueName.toUtf8().constData(), CUPS_JOBID_ALL, 0) ==
+           IPP_STATUS_OK;
+}
+
 bool PrintQueue::stop() const
 {
     return administer(IPP_OP_PAUSE_PRINTER);

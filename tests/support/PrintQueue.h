@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -23,6 +24,9 @@ public:
     std::optional<int> waitUntilDone(int job) const;
     // The file the queue's file device writes, from its device URI.
     QString outputFile() const;
+    // The printer's IPP state (ipp_pstate_t) and its state reasons, as the scheduler says now.
+    std::optional<int> printerState() const;
+    QStringList reasons() const;
 
     // Each returns whether the scheduler did it.
     bool stop() const;
@@ -31,6 +35,8 @@ public:
     bool accept() const;
     // Releases a held job, as a user does at the printer.
     bool release(int job) const;
+    // Cancels every job the queue still has.
+    bool cancelAll() const;
 
 private:
     bool administer(int operation, int job = 0) const;

@@ -24,6 +24,19 @@
 #   margins    A4 with margins of its own wider than 15 mm at the left (20 mm) and the foot
 #              (25 mm)
 #   raw        no driver, so no paper of its own: the system's paper is the one to print on
+# and printers of the tests' own backend (see test-backend), each doing one thing with every job:
+#   hang                 prints for ten minutes
+#   two-seconds          prints in two seconds
+#   paper-out            runs out of paper and stays so
+#   paper-jam            jams and stays so
+#   paper-out-a-moment   runs out of paper for a moment, then prints
+#   low-supplies         reports low paper and toner all along (-report, -warning), and prints
+#   printer-cancels      cancels the job
+#   printer-stops        stops the queue
+#   printer-fails        fails the job, and the queue stops, as set for it
+#   printer-aborts       fails the job, and the queue aborts it, as set for it
+#   printer-holds        holds the job
+#   printer-asks-for-login  holds the job until the user gives a name and password
 # With --no-queues it has none at all, and so no default either.
 set -euo pipefail
 
@@ -35,6 +48,8 @@ readonly Ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 readonly Marker=.kyusei-private-cupsd
 readonly CupsPdfPpd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 readonly CupsPdfBackend=/usr/lib/cups/backend/cups-pdf
+readonly SystemServerBin=/usr/lib/cups
+readonly TestBackend=$(dirname "${BASH_SOURCE[0]}")/test-backend
 # Set by launch when the scheduler runs in a mount namespace of its own.
 namespaced=no
 
@@ -116,6 +131,7 @@ EOF
         echo "ErrorLog $dir/log/error_log"
         echo "PageLog $dir/log/page_log"
         echo "Printcap $dir/state/printcap"
+        echo "ServerBin $dir/serverbin"
         # cupsd refuses to run its filters as root; as another user it runs them as that user.
         if [[ $(id -u) -eq 0 ]]; then
             echo "User lp"
@@ -203,10 +219,33 @@ add_debian_queues() {
         || { cat "$dir/log/lpadmin" >&2; die "cannot make queue raw"; }
 }
 
+# The system's filters and backends, with the tests' own backend beside them (see test-backend),
+# for this scheduler only.
+write_server_bin() {
+    local bin=$dir/serverbin entry
+    mkdir -p "$bin/backend"
+    for entry in "$SystemServerBin"/*; do
+        [[ ${entry##*/} == backend ]] || ln -s "$entry" "$bin/"
+    done
+    for entry in "$SystemServerBin"/backend/*; do
+        ln -s "$entry" "$bin/backend/"
+    done
+    install -m 755 "$TestBackend" "$bin/backend/kyusei-test"
+}
+
+# add_test_queue NAME STEPS [lpadmin options]: a queue of the tests' own backend, doing STEPS
+# with every job.
+add_test_queue() {
+    local name=$1 steps=$2
+    shift 2
+    add_queue "$name" -v "kyusei-test:/$steps" "$@"
+}
+
 start() {
     command -v cupsd >/dev/null || die "cupsd is missing (Debian package cups)"
     [[ -r $Ppd ]] || die "$Ppd is missing (Debian package cups-filters)"
     [[ -r $CupsPdfPpd ]] || die "$CupsPdfPpd is missing (Debian package printer-driver-cups-pdf)"
+    [[ -d $SystemServerBin/backend ]] || die "$SystemServerBin/backend is missing (Debian package cups)"
     stop
     # Only a folder made by this script is ever emptied.
     if [[ -e $dir ]]; then
@@ -220,6 +259,7 @@ start() {
     fi
     write_config
     write_cups_pdf_config
+    write_server_bin
     launch
     [[ $queues == yes ]] || return 0
     add_queue a4 -o PageSize=A4
@@ -234,6 +274,19 @@ start() {
     lpadmin -d a4
     cupsdisable stopped
     cupsreject rejecting
+
+    add_test_queue hang sleep=600
+    add_test_queue two-seconds sleep=2
+    add_test_queue paper-out set=media-empty-error/sleep=600
+    add_test_queue paper-jam set=media-jam-error/sleep=600
+    add_test_queue paper-out-a-moment set=media-empty-error/sleep=0.8/clear=media-empty-error
+    add_test_queue low-supplies set=media-low-report/set=toner-low-warning/sleep=3
+    add_test_queue printer-cancels exit=cancel
+    add_test_queue printer-stops exit=stop
+    add_test_queue printer-fails exit=failed -o printer-error-policy=stop-printer
+    add_test_queue printer-aborts exit=failed -o printer-error-policy=abort-job
+    add_test_queue printer-holds exit=hold
+    add_test_queue printer-asks-for-login exit=auth-required
 }
 
 case $action in

@@ -1,0 +1,514 @@
+#include "forms/Application.h"
+#include "forms/Form2.h"
+#include "forms/Module1.h"
+#include "printing/PrintFailure.h"
+#include "tests/forms/ReadingDriver.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/PrintQueue.h"
+#include "tests/support/PrivateScheduler.h"
+#include "tests/support/SchedulerProxy.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cups/cups.h>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+// The queues of the tests' own backend, each doing one thing with every job (private-cupsd.sh).
+const QStringList TestQueues = {
+    "hang",         "two-seconds",     "paper-out",     "paper-jam",     "paper-out-a-moment",
+    "low-supplies", "printer-cancels", "printer-stops", "printer-fails", "printer-aborts"};
+
+const QString Done = QStringLiteral("印刷が終了しました");
+const QString Cancelling = QStringLiteral("状態：取り消しています");
+// Where the test pressed 中止, among the states the box showed.
+const QString CancelPressed = QStringLiteral("<中止を押した>");
+// What CUPS says, in a failure's words, when the test cannot know it.
+const QString AnyDetail = QStringLiteral("DETAIL");
+
+// What the user is to be told of failure, exactly; what CUPS says in brackets may be anything.
+QRegularExpression Told(const PrintFailure& failure)
+{
+    QString pattern = QRegularExpression::escape(PrintFailureText(failure));
+    pattern.replace(QRegularExpression::escape(QStringLiteral("（%1）").arg(AnyDetail)),
+                    QStringLiteral("(（[^）]*）)?"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+bool ToldOneOf(const QString& text, const QList<PrintFailure>& failures)
+{
+    for (const PrintFailure& failure : failures) {
+        if (Told(failure).match(text).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+QString StateShown(QWidget& progress)
+{
+    return progress.findChild<QLabel*>(QStringLiteral("state"))->text();
+}
+
+QPushButton* CancelButton(QWidget& progress)
+{
+    return progress.findChild<QPushButton*>(QStringLiteral("cancel"));
+}
+
+// Whether the box says the job is at the printer: sent, with a job number to follow.
+bool ShowsTheJobSent(QWidget& progress)
+{
+    const QString state = StateShown(progress);
+    return state == QStringLiteral("状態：待機中") || state == QStringLiteral("状態：印刷中");
+}
+
+// The program's print jobs reach the scheduler through the proxy while this lives. The test's
+// own questions on the main thread keep going straight: libcups keeps its server per thread,
+// and initTestCase set the main thread's.
+class ThroughProxy
+{
+public:
+    explicit ThroughProxy(const SchedulerProxy& proxy) : direct(qgetenv("CUPS_SERVER"))
+    {
+        qputenv("CUPS_SERVER", QFile::encodeName(proxy.socketPath()));
+    }
+    ~ThroughProxy() { qputenv("CUPS_SERVER", direct); }
+    ThroughProxy(const ThroughProxy&) = delete;
+    ThroughProxy& operator=(const ThroughProxy&) = delete;
+
+private:
+    QByteArray direct;
+};
+
+// A print run as the user saw it.
+struct SeenRun {
+    // The progress box's state line at each change, followed by 「［中止］」 while 中止 can be
+    // pressed; CancelPressed where the test pressed it.
+    QStringList shown;
+    QStringList told;    // the message boxes after it, each answered with OK
+    bool gaveUp = false; // the box was still up at the time limit, and 中止 ended it
+};
+
+// Presses 中止 as a user does, noting where.
+void PressCancel(QWidget& progress, SeenRun& seen)
+{
+    seen.shown.append(CancelPressed);
+    QTest::mouseClick(CancelButton(progress), Qt::LeftButton);
+}
+
+} // namespace
+
+// Every state a print job can be in at a real scheduler, made by the scheduler itself: the
+// tests' own backend, the scheduler's own commands, and a proxy before it that answers late.
+// Each run goes through the real windows, watched and answered as a user does.
+class TestPrintStates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void printerEndsTheJob_data();
+    void printerEndsTheJob();
+    void passingTroubleIsWaitedOut_data();
+    void passingTroubleIsWaitedOut();
+    void cancelAsTheAnswerComesLate_data();
+    void cancelAsTheAnswerComesLate();
+    void schedulerAnswersLate_data();
+    void schedulerAnswersLate();
+    void drawingFailureEndsTheRun_data();
+    void drawingFailureEndsTheRun();
+
+private:
+    TestFolder folder;
+    ReadingDriver driver;
+    QTemporaryDir proxyFolder;
+    std::optional<SchedulerProxy> proxy;
+
+    // Presses print and watches the run, every 20 ms while it lets events through; look is
+    // called at each look while the progress box is up, to act as a user does. A box still up
+    // after limit is ended with 中止.
+    SeenRun print(const std::function<void(QWidget& progress, SeenRun& seen)>& look,
+                  std::chrono::milliseconds limit = 30s);
+    // The entry window after a finished print: cleared for the next person.
+    void verifyReset();
+    // The windows after a failed or cancelled print: everything as it was, to print again.
+    void verifyKept();
+};
+
+void TestPrintStates::initTestCase()
+{
+    VERIFY_PRIVATE_SCHEDULER();
+    // This thread's libcups keeps to the private scheduler, whatever other threads are given.
+    cupsSetServer(qgetenv("CUPS_SERVER").constData());
+    QVERIFY(proxyFolder.isValid());
+    proxy.emplace(proxyFolder.filePath(QStringLiteral("sock")),
+                  qEnvironmentVariable("CUPS_SERVER"));
+    QVERIFY2(proxy->listening(), qPrintable(proxy->error()));
+    SetUpApplication(*qApp);
+}
+
+void TestPrintStates::init()
+{
+    Module1::readingState = {};
+    QVERIFY(folder.renew());
+    WriteReadingOf19790101(folder.path(), [](const QString& name) { return QStringList{name}; });
+    driver.open(folder.path(), QStringLiteral("テスト"));
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2() && driver.form2()->isVisible());
+}
+
+void TestPrintStates::cleanup()
+{
+    proxy->release();
+    proxy->setDelay(0ms);
+    driver.close();
+    folder.remove();
+    // Nothing a test left at a printer holds up the next.
+    for (const QString& name : TestQueues) {
+        const PrintQueue queue(name);
+        queue.cancelAll();
+        queue.resume();
+        queue.accept();
+    }
+}
+
+SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& look,
+                               std::chrono::milliseconds limit)
+{
+    SeenRun seen;
+    const QDeadlineTimer deadline(limit);
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.told.append(box->text());
+            Answer(*box, QMessageBox::Ok);
+            return;
+        }
+        if (!modal || modal->objectName() != QStringLiteral("PrintProgress"))
+            return;
+        const auto note = [&] {
+            const QString state =
+                StateShown(*modal) + (CancelButton(*modal)->isEnabled() ? "［中止］" : "");
+            if (seen.shown.value(seen.shown.size() - 1) != state)
+                seen.shown.append(state);
+        };
+        note();
+        if (deadline.hasExpired() && !seen.gaveUp) {
+            seen.gaveUp = true;
+            QTest::mouseClick(CancelButton(*modal), Qt::LeftButton);
+            return;
+        }
+        if (look)
+            look(*modal, seen);
+        note();
+    });
+    watch.start(20);
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton); // returns once the run is over
+    watch.stop();
+    return seen;
+}
+
+void TestPrintStates::verifyReset()
+{
+    QVERIFY(!driver.form2()->isVisible());
+    QVERIFY(driver.form1()->isVisible());
+    QCOMPARE(driver.text1()->text(), QString());
+}
+
+void TestPrintStates::verifyKept()
+{
+    QVERIFY(driver.form2()->isVisible());
+    QVERIFY(!driver.form1()->isVisible());
+    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+    QVERIFY(driver.printButton()->isEnabled());
+}
+
+void TestPrintStates::printerEndsTheJob_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("cancelFromOutside"); // by the cancel command, once the job prints
+    QTest::addColumn<PrintFailure>("failure");
+    QTest::addColumn<int>("jobEnds"); // the job's last state at the scheduler
+    using Kind = PrintFailure::Kind;
+    const auto takenBack = PrintFailure::SentJob::TakenBack;
+    QTest::newRow("cancelled by another program")
+        << "hang" << true << PrintFailure{Kind::JobCancelled, "hang", AnyDetail}
+        << int(IPP_JSTATE_CANCELED);
+    QTest::newRow("the printer cancels it")
+        << "printer-cancels" << false
+        << PrintFailure{Kind::JobCancelled, "printer-cancels", AnyDetail}
+        << int(IPP_JSTATE_CANCELED);
+    QTest::newRow("the printer aborts it")
+        << "printer-aborts" << false << PrintFailure{Kind::JobAborted, "printer-aborts", AnyDetail}
+        << int(IPP_JSTATE_ABORTED);
+    QTest::newRow("the printer stops its queue")
+        << "printer-stops" << false
+        << PrintFailure{Kind::PrinterStopped, "printer-stops", {}, takenBack}
+        << int(IPP_JSTATE_CANCELED);
+    QTest::newRow("the printer fails, and its queue stops")
+        << "printer-fails" << false
+        << PrintFailure{Kind::PrinterStopped, "printer-fails", {}, takenBack}
+        << int(IPP_JSTATE_CANCELED);
+    QTest::newRow("out of paper, and stays so")
+        << "paper-out" << false
+        << PrintFailure{Kind::PrinterError, "paper-out", AnyDetail, takenBack}
+        << int(IPP_JSTATE_CANCELED);
+    QTest::newRow("a paper jam that stays")
+        << "paper-jam" << false
+        << PrintFailure{Kind::PrinterError, "paper-jam", AnyDetail, takenBack}
+        << int(IPP_JSTATE_CANCELED);
+}
+
+void TestPrintStates::printerEndsTheJob()
+{
+    QFETCH(QString, queue);
+    QFETCH(bool, cancelFromOutside);
+    QFETCH(PrintFailure, failure);
+    QFETCH(int, jobEnds);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const DefaultQueue chosen(queue);
+
+    bool cancelled = false;
+    const SeenRun seen = print([&](QWidget&, SeenRun&) {
+        const QList<int> jobs = target.jobsAfter(before);
+        if (!cancelFromOutside || cancelled || jobs.isEmpty() ||
+            target.jobState(jobs.first()) != IPP_JSTATE_PROCESSING)
+            return;
+        cancelled = true;
+        QCOMPARE(QProcess::execute(QStringLiteral("cancel"),
+                                   {QStringLiteral("%1-%2").arg(queue).arg(jobs.first())}),
+                 0);
+    });
+
+    QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
+    QCOMPARE(seen.told.size(), 1);
+    QVERIFY2(Told(failure).match(seen.told.first()).hasMatch(), qPrintable(seen.told.first()));
+    const QList<int> jobs = target.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(target.waitUntilDone(jobs.first()), std::optional<int>(jobEnds));
+    verifyKept();
+}
+
+void TestPrintStates::passingTroubleIsWaitedOut_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("trouble"); // a reason of the printer's, or its being stopped
+    QTest::newRow("out of paper for a moment") << "paper-out-a-moment"
+                                               << "media-empty-error";
+    QTest::newRow("the queue stopped for a moment, by its administrator") << "two-seconds"
+                                                                          << "stopped";
+    QTest::newRow("low paper and toner reported all along") << "low-supplies"
+                                                            << "toner-low-warning";
+}
+
+void TestPrintStates::passingTroubleIsWaitedOut()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, trouble);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const DefaultQueue chosen(queue);
+
+    bool troubleSeen = false;
+    QElapsedTimer stopped;
+    const SeenRun seen = print([&](QWidget&, SeenRun&) {
+        const bool inTrouble = trouble == "stopped" ? target.printerState() == IPP_PSTATE_STOPPED
+                                                    : target.reasons().contains(trouble);
+        troubleSeen = troubleSeen || inTrouble;
+        if (trouble != "stopped")
+            return;
+        const QList<int> jobs = target.jobsAfter(before);
+        if (!stopped.isValid() && !jobs.isEmpty() &&
+            target.jobState(jobs.first()) == IPP_JSTATE_PROCESSING) {
+            QVERIFY(target.stop());
+            stopped.start();
+        } else if (stopped.isValid() && inTrouble && stopped.elapsed() > 800) {
+            QVERIFY(target.resume());
+        }
+    });
+
+    QVERIFY2(troubleSeen, qPrintable(target.reasons().join(QLatin1Char(' '))));
+    QCOMPARE(seen.told, QStringList{Done});
+    const QList<int> jobs = target.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(target.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
+    verifyReset();
+}
+
+void TestPrintStates::cancelAsTheAnswerComesLate_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("completedFirst"); // 中止 pressed once the job completed
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<int>("jobEnds");
+    QTest::newRow("中止 just after the job completed")
+        << "two-seconds" << true << QStringList{Done} << int(IPP_JSTATE_COMPLETED);
+    QTest::newRow("中止 while the job prints")
+        << "hang" << false << QStringList{} << int(IPP_JSTATE_CANCELED);
+}
+
+// The scheduler's answer on the job is held back while 中止 is pressed, so it comes after the
+// press, as a report of the job's state on its way when the user pressed does.
+void TestPrintStates::cancelAsTheAnswerComesLate()
+{
+    QFETCH(QString, queue);
+    QFETCH(bool, completedFirst);
+    QFETCH(QStringList, told);
+    QFETCH(int, jobEnds);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const DefaultQueue chosen(queue);
+    const ThroughProxy late(*proxy);
+
+    QElapsedTimer held;
+    bool pressed = false;
+    const SeenRun seen = print([&](QWidget& progress, SeenRun& run) {
+        const QList<int> jobs = target.jobsAfter(before);
+        if (pressed || jobs.isEmpty() || !ShowsTheJobSent(progress))
+            return;
+        const std::optional<int> state = target.jobState(jobs.first());
+        if (!held.isValid()) {
+            if (state == IPP_JSTATE_PROCESSING) {
+                proxy->holdAnswers();
+                held.start();
+            }
+            return;
+        }
+        if (completedFirst ? state != IPP_JSTATE_COMPLETED : held.elapsed() < 300)
+            return;
+        pressed = true;
+        PressCancel(progress, run);
+        // What the program hears from now on comes slowly, so a state it shows is seen.
+        proxy->setDelay(1s);
+        proxy->release();
+    });
+
+    QVERIFY2(pressed, qPrintable(seen.shown.join(QLatin1Char(' '))));
+    // Once pressed, the box only says it is taking the job back, and 中止 stays off.
+    const QStringList afterPress = seen.shown.mid(seen.shown.indexOf(CancelPressed) + 1);
+    QCOMPARE(afterPress, QStringList{Cancelling});
+    QCOMPARE(seen.told, told);
+    const QList<int> jobs = target.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(target.waitUntilDone(jobs.first()), std::optional<int>(jobEnds));
+    if (jobEnds == IPP_JSTATE_COMPLETED)
+        verifyReset();
+    else
+        verifyKept();
+}
+
+void TestPrintStates::schedulerAnswersLate_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<int>("delay"); // milliseconds, for every answer
+    QTest::addColumn<bool>("silentOnceSent");
+    QTest::addColumn<QList<PrintFailure>>("failures"); // any one of them; none: printed
+    using Kind = PrintFailure::Kind;
+    const auto kept = PrintFailure::SentJob::Kept;
+    QTest::newRow("3 s an answer, within the bound: printed")
+        << "a4" << 3000 << false << QList<PrintFailure>{};
+    QTest::newRow("7 s an answer, past the bound: not answering")
+        << "a4" << 7000 << false
+        << QList<PrintFailure>{{Kind::SchedulerTimedOut}, {Kind::SchedulerSilent}};
+    QTest::newRow("silent once the document was sent: it may still print")
+        << "hang" << 0 << true
+        << QList<PrintFailure>{{Kind::SchedulerTimedOut, {}, {}, kept},
+                               {Kind::SchedulerSilent, {}, {}, kept}};
+}
+
+void TestPrintStates::schedulerAnswersLate()
+{
+    QFETCH(QString, queue);
+    QFETCH(int, delay);
+    QFETCH(bool, silentOnceSent);
+    QFETCH(QList<PrintFailure>, failures);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const DefaultQueue chosen(queue);
+    const ThroughProxy late(*proxy);
+    proxy->setDelay(std::chrono::milliseconds(delay));
+
+    const SeenRun seen = print(
+        [&](QWidget& progress, SeenRun&) {
+            if (silentOnceSent && ShowsTheJobSent(progress))
+                proxy->hold();
+        },
+        120s);
+
+    QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
+    QCOMPARE(seen.told.size(), 1);
+    const QList<int> jobs = target.jobsAfter(before);
+    if (failures.isEmpty()) {
+        QCOMPARE(seen.told.first(), Done);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(target.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
+        verifyReset();
+        return;
+    }
+    QVERIFY2(ToldOneOf(seen.told.first(), failures), qPrintable(seen.told.first()));
+    verifyKept();
+    // A job the program could not take back is left to print, as the user was told.
+    for (int job : jobs) {
+        const std::optional<int> state = target.jobState(job);
+        QVERIFY(state && *state < IPP_JSTATE_CANCELED);
+    }
+    QCOMPARE(jobs.size(), silentOnceSent ? 1 : 0);
+}
+
+void TestPrintStates::drawingFailureEndsTheRun_data()
+{
+    QTest::addColumn<QString>("temporaryFolder"); // TMPDIR; "FILE/…" is under a regular file
+    // Where even the superuser can make no file.
+    QTest::newRow("TMPDIR names a folder under a regular file") << "FILE/tmp";
+    QTest::newRow("TMPDIR names a folder no one can write in") << "/proc";
+}
+
+// The printout is drawn in a temporary file; where none can be made, the run ends by itself
+// and says why.
+void TestPrintStates::drawingFailureEndsTheRun()
+{
+    QFETCH(QString, temporaryFolder);
+    const QString regularFile = folder.filePath(QStringLiteral("a-file"));
+    WriteBytes(regularFile, "");
+    temporaryFolder.replace(QStringLiteral("FILE"), regularFile);
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporaryFolder));
+    const auto restore = qScopeGuard([&] {
+        if (temporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporary);
+    });
+    const PrintQueue a4(QStringLiteral("a4"));
+    const int before = a4.lastJob();
+
+    const SeenRun seen = print({}, 20s);
+
+    QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
+    QCOMPARE(seen.told.size(), 1);
+    const PrintFailure noFile{PrintFailure::Kind::NoTemporaryFile, {}, AnyDetail};
+    QVERIFY2(Told(noFile).match(seen.told.first()).hasMatch(), qPrintable(seen.told.first()));
+    QVERIFY(a4.jobsAfter(before).isEmpty());
+    verifyKept();
+}
+
+QTEST_MAIN(TestPrintStates)
+#include "tst_printstates.moc"

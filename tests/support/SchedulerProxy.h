@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <memory>
+
+// A local socket in front of a private scheduler that hands the scheduler's answers on late,
+// or not at all, as a busy or hung scheduler does.
+// Clients reach it by CUPS_SERVER set to socketPath(). It runs on a thread of its own.
+class SchedulerProxy
+{
+public:
+    // Listens at path and passes every connection on to the scheduler's socket.
+    SchedulerProxy(const QString& path, const QString& schedulerSocket);
+    ~SchedulerProxy();
+    SchedulerProxy(const SchedulerProxy&) = delete;
+    SchedulerProxy& operator=(const SchedulerProxy&) = delete;
+
+    // Whether it listens; why not, when it does not.
+    bool listening() const;
+    QString error() const;
+    QString socketPath() const { return path; }
+
+    // Each answer is handed on this long after the scheduler gave it.
+    void setDelay(std::chrono::milliseconds delay);
+    // From now on until release(), nothing goes through either way: the scheduler seems hung.
+    void hold();
+    // From now on until release(), the scheduler does what it is asked, but its answers are
+    // kept back.
+    void holdAnswers();
+    // What was kept back goes on, in order.
+    void release();
+
+private:
+    struct Relay;
+    QString path;
+    std::unique_ptr<Relay> relay;
+};
