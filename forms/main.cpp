@@ -1,10 +1,13 @@
 #include "forms/Application.h"
+#include "forms/CommandLine.h"
 #include "forms/Form1.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = AnswerCommandLine(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     SetUpApplication(app);
     Form1 form1;

@@ -1,14 +1,22 @@
-"""Servers of a test's own: an X server, a Wayland compositor shown in it, and a D-Bus session
-with the accessibility bus. Each lives in a private folder and ends with the test; none touches
-the machine's own display, compositor or session."""
+"""Servers of a test's own: an X server (with a window manager when asked), a Wayland compositor
+shown in it, and a D-Bus session with the accessibility bus. Each lives in a private folder and
+ends with the test; none touches the machine's own display, compositor or session.
 
+Run as a program, it gives a test command an X server of its own:
+    private_desktop.py x11 [--window-manager] -- COMMAND...
+runs COMMAND with DISPLAY set to a new Xvfb (with openbox managing its windows) and ends with
+COMMAND's exit status, the servers stopped."""
+
+import argparse
 import ctypes
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 from dataclasses import dataclass
@@ -76,9 +84,10 @@ class Server:
 
 
 class XServer(Server):
-    """Xvfb on the first free display number, which it picks itself."""
+    """Xvfb on the first free display number, which it picks itself; with window_manager, openbox
+    manages its windows (focus, frames, placement) as a desktop's window manager does."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, window_manager=False):
         super().__init__("kyusei-x-")
         reader, writer = os.pipe()
         try:
@@ -102,6 +111,26 @@ class XServer(Server):
             if writer is not None:
                 os.close(writer)
         self.display = ":" + number.decode().strip()
+        if window_manager:
+            self._start_window_manager()
+
+    def _start_window_manager(self):
+        # A home of its own, so that no user's window manager settings come in. Its start-up
+        # command runs once it manages windows; its check window appears before that.
+        home = os.path.join(self.folder, "home")
+        ready = os.path.join(self.folder, "openbox-ready")
+        os.mkdir(home)
+        env = dict(os.environ, HOME=home, DISPLAY=self.display)
+        try:
+            openbox = self.start(["openbox", "--startup", "touch " + shlex.quote(ready)], env=env)
+            wait_until(lambda: openbox.poll() is not None or os.path.exists(ready),
+                       "openbox to manage windows")
+            if openbox.poll() is not None:
+                with open(os.path.join(self.folder, "openbox.log"), errors="replace") as log:
+                    raise RuntimeError("openbox ended at start:\n" + log.read())
+        except BaseException:
+            self.close()
+            raise
 
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *map(str, arguments)], check=True,
@@ -265,3 +294,28 @@ class SessionBus(Server):
                 break
             if pid == 0:
                 time.sleep(0.05)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Runs a test command on servers of its own.")
+    commands = parser.add_subparsers(dest="server", required=True)
+    x11 = commands.add_parser("x11", help="a private X server")
+    x11.add_argument("--window-manager", action="store_true", help="with openbox")
+    x11.add_argument("command", nargs=argparse.REMAINDER)
+    arguments = parser.parse_args()
+    command = arguments.command[1:] if arguments.command[:1] == ["--"] else arguments.command
+    if not command:
+        parser.error("no command to run")
+    # A test stopped by ctest ends through SIGTERM: the servers are stopped on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    with XServer(window_manager=arguments.window_manager) as x_server:
+        print(f"private_desktop: Xvfb on {x_server.display}"
+              + (" with openbox" if arguments.window_manager else ""), flush=True)
+        env = {key: value for key, value in os.environ.items()
+               if key not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
+        env["DISPLAY"] = x_server.display
+        return subprocess.run(command, env=env, preexec_fn=_end_with_the_test).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())

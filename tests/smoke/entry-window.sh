@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# entry-window.sh DIR KYUSEI: the real program on the X server of x11-session.sh in DIR,
-# driven through XTest as a person drives it: a name typed, 31日 picked with the keys, 2月
-# clicked with the pointer, the start button clicked. The start must be refused, not
+# entry-window.sh DIR KYUSEI: the real program on the X server with a window manager that
+# DISPLAY names, driven through XTest as a person drives it: a name typed, 31日 picked with the
+# keys, 2月 clicked with the pointer, the start button clicked. The start must be refused, not
 # confirmed. Then, with a real day, the focused option button must show cyan, Enter on the
 # focused start button must open the confirmation, and OK and the back button must bring the
-# entry window back. On failure the screen is kept in DIR/failed.png.
+# entry window back. Each run keeps its files in a new folder in DIR, removed when it passes;
+# on failure the screen is kept there in failed.png.
 set -euo pipefail
 
-readonly dir=${1:?usage: $0 DIR KYUSEI} kyusei=${2:?usage: $0 DIR KYUSEI}
-DISPLAY=:$(tr -d '[:space:]' <"$dir/display")
-export DISPLAY QT_QPA_PLATFORM=xcb HOME=$dir/home
+readonly parent=${1:?usage: $0 DIR KYUSEI} kyusei=${2:?usage: $0 DIR KYUSEI}
+: "${DISPLAY:?entry-window: no X server in DISPLAY}"
+# Runs in other locales and font sets go side by side, each with a folder of its own.
+mkdir -p "$parent"
+dir=$(mktemp -d "$parent/run.XXXXXX")
+readonly dir
+export QT_QPA_PLATFORM=xcb HOME=$dir/home
 unset WAYLAND_DISPLAY
 
 # Where the entry window's controls are, in pixels of its client area (twips / 15). A face with
@@ -80,8 +85,7 @@ count_colour() {
     import -depth 8 -window root -crop "$1" txt:- | grep -c "$2" || true
 }
 
-mkdir -p "$dir/log"
-rm -f "$dir/failed.png"
+mkdir -p "$dir/log" "$dir/home"
 "$kyusei" </dev/null >"$dir/log/kyusei.out" 2>&1 &
 pid=$!
 
@@ -167,3 +171,4 @@ wait "$pid" || status=$?
 pid=
 ((status == 0)) || fail "the program ended with status $status"
 echo "entry-window: closed, status 0"
+rm -rf "$dir"

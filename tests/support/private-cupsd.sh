@@ -40,6 +40,10 @@
 # With --no-queues it has none at all, and so no default either.
 set -euo pipefail
 
+# Debian installs the scheduler and the tools that set it up in /usr/sbin, which is not in a
+# normal user's PATH.
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin${PATH:+:$PATH}
+
 readonly Ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 readonly Marker=.kyusei-private-cupsd
 readonly CupsPdfPpd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd

@@ -20,6 +20,7 @@ QString UsageText()
                "使い方: kyusei-textcheck [フォルダー]\n"
                "九星占いの鑑定文 %1 ファイルを調べ、問題を「ファイル:行: 内容」の形で示します。\n"
                "フォルダーを省くと、このプログラムのあるフォルダーを調べます。\n"
+               "-h, --help でこの説明を、--version で版を表示します。\n"
                "終了コード: 0 問題なし、1 問題あり、2 使い方の誤り\n")
         .arg(AllReadingFileNames().size());
 }
@@ -37,6 +38,10 @@ int main(int argc, char* argv[])
     for (const QString& argument : app.arguments().mid(1)) {
         if (!optionsEnd && (argument == u"-h" || argument == u"--help")) {
             out << UsageText();
+            return 0;
+        }
+        if (!optionsEnd && argument == u"--version") {
+            out << "kyusei-textcheck " KYUSEI_VERSION "\n";
             return 0;
         }
         if (!optionsEnd && argument == u"--") {
