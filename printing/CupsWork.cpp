@@ -15,8 +15,8 @@
 namespace
 {
 
-using Result = PrintWorkResult;
-using Stage = PrintWorkStage;
+using Result = PrintResult;
+using Stage = PrintStage;
 
 // The program's half of the job, in this module's own types.
 class Link

@@ -26,19 +26,6 @@ constexpr int QuitWaitMilliseconds = SchedulerAnswerSeconds * 1000;
 // more than the connection's poll of abandonment.
 constexpr int GiveUpMilliseconds = 500;
 
-static_assert(int(PrintJob::Stage::LookingForPrinter) == int(PrintWorkStage::LookingForPrinter) &&
-              int(PrintJob::Stage::Sending) == int(PrintWorkStage::Sending) &&
-              int(PrintJob::Stage::Waiting) == int(PrintWorkStage::Waiting) &&
-              int(PrintJob::Stage::Printing) == int(PrintWorkStage::Printing) &&
-              int(PrintJob::Stage::Cancelling) == int(PrintWorkStage::Cancelling));
-static_assert(int(PrintJob::Result::Running) == int(PrintWorkResult::Running) &&
-              int(PrintJob::Result::Completed) == int(PrintWorkResult::Completed) &&
-              int(PrintJob::Result::HeldForRelease) == int(PrintWorkResult::HeldForRelease) &&
-              int(PrintJob::Result::HeldForAuthentication) ==
-                  int(PrintWorkResult::HeldForAuthentication) &&
-              int(PrintJob::Result::Failed) == int(PrintWorkResult::Failed) &&
-              int(PrintJob::Result::Cancelled) == int(PrintWorkResult::Cancelled));
-
 // The part that talks to CUPS, loaded at the first print and kept for the life of the process.
 // It is looked for beside the executable only.
 struct LoadedWork {

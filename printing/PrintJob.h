@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/PrintFailure.h"
+#include "printing/PrintJobStates.h"
 
 #include <QObject>
 #include <QPageLayout>
@@ -21,17 +22,8 @@ class PrintJob : public QObject
 {
     Q_OBJECT
 public:
-    enum class Stage { LookingForPrinter, Sending, Waiting, Printing, Cancelling };
-    // Held…: the job waits at the printer until someone releases it there (or its time
-    // comes), or until the user gives the printer's credentials.
-    enum class Result {
-        Running,
-        Completed,
-        HeldForRelease,
-        HeldForAuthentication,
-        Failed,
-        Cancelled
-    };
+    using Stage = PrintStage;
+    using Result = PrintResult;
 
     explicit PrintJob(QObject* parent = nullptr);
     // A job still running is cancelled; its thread ends on its own, and the program's end waits

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/PrintFailure.h"
+#include "printing/PrintJobStates.h"
 
 #include <QByteArray>
 #include <QMarginsF>
@@ -15,22 +16,11 @@
 // module left from another build may meet this program, so only plain C types cross, no
 // exception crosses either way, and the module says its interface number before anything
 // else is asked of it: raise PrintWorkInterface with any change below, including the numbers
-// of PrintFailure's kinds and fates.
+// of PrintFailure's kinds and fates and of a job's stages and results.
 inline constexpr int PrintWorkInterface = 3;
 inline constexpr char PrintWorkModule[] = "kyusei-cups.so";
 inline constexpr char PrintWorkInterfaceName[] = "kyusei_print_work_interface";
 inline constexpr char PrintWorkEntryName[] = "kyusei_print_work";
-
-// A job's stages and ends, as PrintJob numbers them.
-enum class PrintWorkStage : int { LookingForPrinter, Sending, Waiting, Printing, Cancelling };
-enum class PrintWorkResult : int {
-    Running,
-    Completed,
-    HeldForRelease,
-    HeldForAuthentication,
-    Failed,
-    Cancelled
-};
 
 extern "C" {
 
