@@ -3,13 +3,54 @@
 #include "printing/SchedulerBound.h"
 #include "reading/ReadingTexts.h"
 
+#include <QHash>
+#include <QStringList>
+
 namespace
 {
+
+// Where CUPS gives a printer's or a job's reasons and no message, the reasons a user can act on,
+// in words; any other is shown as CUPS named it.
+QString InWords(const QString& reason)
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("media-empty"), QStringLiteral("用紙がありません")},
+        {QStringLiteral("media-needed"), QStringLiteral("用紙を補給してください")},
+        {QStringLiteral("media-jam"), QStringLiteral("紙が詰まっています")},
+        {QStringLiteral("toner-empty"), QStringLiteral("トナーがありません")},
+        {QStringLiteral("marker-supply-empty"), QStringLiteral("インクまたはトナーがありません")},
+        {QStringLiteral("door-open"), QStringLiteral("ふたが開いています")},
+        {QStringLiteral("cover-open"), QStringLiteral("カバーが開いています")},
+        {QStringLiteral("input-tray-missing"), QStringLiteral("用紙トレイがありません")},
+        {QStringLiteral("output-area-full"), QStringLiteral("排紙トレイがいっぱいです")},
+        {QStringLiteral("offline"), QStringLiteral("プリンターがオフラインです")},
+        {QStringLiteral("job-canceled-by-user"), QStringLiteral("利用者が取り消しました")},
+        {QStringLiteral("job-canceled-by-operator"), QStringLiteral("管理者が取り消しました")},
+        {QStringLiteral("job-canceled-at-device"), QStringLiteral("プリンターで取り消されました")},
+        {QStringLiteral("canceled-at-device"), QStringLiteral("プリンターで取り消されました")},
+        {QStringLiteral("aborted-by-system"), QStringLiteral("印刷のシステムが中断しました")},
+        {QStringLiteral("processing-to-stop-point"), QStringLiteral("止めているところです")},
+    };
+    QString keyword = reason;
+    for (const QString severity :
+         {QStringLiteral("-error"), QStringLiteral("-warning"), QStringLiteral("-report")}) {
+        if (keyword.endsWith(severity)) {
+            keyword.chop(severity.size());
+            break;
+        }
+    }
+    return words.value(keyword, reason);
+}
 
 // CUPS's words in brackets, or nothing when it said none.
 QString Said(const QString& detail)
 {
-    return detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail);
+    if (detail.isEmpty())
+        return QString();
+    QStringList said;
+    for (const QString& part : detail.split(QStringLiteral(", ")))
+        said.append(InWords(part));
+    return QStringLiteral("（%1）").arg(said.join(QStringLiteral("、")));
 }
 
 const QString KeptWarning =

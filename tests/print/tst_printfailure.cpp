@@ -68,7 +68,15 @@ void TestPrintFailure::saysWhatWentWrong_data()
         "プリンター「a4/kyusei」が印刷を受け付けませんでした（Destination not accepting jobs.）。");
     row("job cancelled at the printer, with CUPS's words",
         {Kind::JobCancelled, q, "canceled-at-device"},
-        "プリンター「a4/kyusei」で印刷が取り消されました（canceled-at-device）。");
+        "プリンター「a4/kyusei」で印刷が取り消されました（プリンターで取り消されました）。");
+    row("job cancelled, CUPS's reasons only",
+        {Kind::JobCancelled, q, "job-canceled-by-user, processing-to-stop-point"},
+        "プリンター「a4/kyusei」で印刷が取り消されました（利用者が取り消しました、"
+        "止めているところです）。");
+    row("a reason without words of its own, as CUPS named it",
+        {Kind::PrinterError, q, "fuser-over-temp-error, media-jam-error", SentJob::TakenBack},
+        "プリンター「a4/kyusei」がエラーを知らせています（fuser-over-temp-error、"
+        "紙が詰まっています）。\n送った印刷は取り消しました。");
     row("job cancelled at the printer, CUPS silent", {Kind::JobCancelled, q},
         "プリンター「a4/kyusei」で印刷が取り消されました。");
     row("job aborted, with CUPS's words", {Kind::JobAborted, q, "Filter failed"},
@@ -76,10 +84,10 @@ void TestPrintFailure::saysWhatWentWrong_data()
     row("printer error, the document taken back",
         {Kind::PrinterError, q, "media-empty-error", SentJob::TakenBack},
         "プリンター「a4/"
-        "kyusei」がエラーを知らせています（media-empty-error）。\n送った印刷は取り消しました。");
+        "kyusei」がエラーを知らせています（用紙がありません）。\n送った印刷は取り消しました。");
     row("printer error, the document left at it",
         {Kind::PrinterError, q, "media-empty-error", SentJob::Kept},
-        "プリンター「a4/kyusei」がエラーを知らせています（media-empty-error）。\n"
+        "プリンター「a4/kyusei」がエラーを知らせています（用紙がありません）。\n"
         "送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("job stopped, with CUPS's words, the document taken back",
         {Kind::JobStopped, q, "Waiting for printer", SentJob::TakenBack},
