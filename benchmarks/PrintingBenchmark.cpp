@@ -2,9 +2,8 @@
 
 #include "benchmarks/ResultTable.h"
 #include "benchmarks/Timing.h"
-#include "printing/LinePrinter.h"
 #include "printing/PrintFailure.h"
-#include "printing/PrintJob.h"
+#include "printing/PrintRun.h"
 #include "reading/Calendar.h"
 #include "reading/Printout.h"
 #include "reading/ReadingFiles.h"
@@ -18,7 +17,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTextStream>
 #include <QThread>
 
@@ -125,8 +123,8 @@ struct PrintTiming {
     double completed = 0;    // the button to the printer having printed it
 };
 
-// Prints as the print button does: the job finds the default printer, the lines are drawn for
-// its paper, a new page asked after every full page, and the job is followed to its end.
+// Prints as the print button does, through the program's own print run: the job finds the
+// default printer, the lines are drawn for its paper, and the job is followed to its end.
 std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
 {
     if (!WaitForIdleQueue()) {
@@ -135,56 +133,36 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     }
     PrintTiming timing;
     const Clock::time_point pressed = Clock::now();
-    PrintJob job;
+    PrintRun run(QStringLiteral("kyusei-bench"));
     std::optional<Clock::time_point> submittedAt;
-    QObject::connect(&job, &PrintJob::stageChanged, &job, [&](PrintJob::Stage stage) {
+    QObject::connect(&run, &PrintRun::stageChanged, &run, [&](PrintJob::Stage stage) {
         if (stage == PrintJob::Stage::Waiting && !submittedAt)
             submittedAt = Clock::now();
     });
-    const auto ended = [&job] { return job.result() != PrintJob::Result::Running; };
-    const auto waitFor = [](const auto& done) {
-        QElapsedTimer patience;
-        patience.start();
-        while (!done() && patience.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    };
-    job.start();
-    waitFor([&] { return ended() || !job.printerName().isEmpty(); });
-    if (ended()) {
-        error =
-            job.failure() ? PrintFailureText(*job.failure()) : QStringLiteral("no printer found");
-        return std::nullopt;
-    }
-
-    LinePrinter printer(LinesPerPage, job.page(), QStringLiteral("kyusei-bench"));
-    const Clock::time_point started = Clock::now();
-    Clock::time_point pageStarted = started;
-    int onPage = 0;
-    for (const QString& line : lines) {
-        if (auto failure = printer.printLine(line)) {
-            error = PrintFailureText(*failure);
-            return std::nullopt;
+    QObject::connect(&run, &PrintRun::printerFound, &run, [&] {
+        const Clock::time_point started = Clock::now();
+        Clock::time_point pageStarted = started;
+        for (qsizetype line = 0; line < lines.size(); ++line) {
+            run.printLine(lines.at(line));
+            // The first line opens the document: its page is timed from after it.
+            if (line == 0)
+                pageStarted = Clock::now();
+            if ((line + 1) % LinesPerPage == 0) {
+                const Clock::time_point now = Clock::now();
+                timing.pageTimes.append(Milliseconds(now - pageStarted));
+                pageStarted = now;
+            }
         }
-        // The first line opens the document: its page is timed from after it.
-        if (onPage == 0 && timing.pageTimes.isEmpty())
-            pageStarted = Clock::now();
-        if (++onPage == LinesPerPage) {
-            printer.newPage();
-            onPage = 0;
-            const Clock::time_point now = Clock::now();
-            timing.pageTimes.append(Milliseconds(now - pageStarted));
-            pageStarted = now;
-        }
-    }
-    if (auto failure = printer.finish()) {
-        error = PrintFailureText(*failure);
-        return std::nullopt;
-    }
-    timing.whole = Milliseconds(Clock::now() - started);
-    job.send(printer.takeDocument(), printer.title());
-    waitFor(ended);
-    if (job.result() != PrintJob::Result::Completed || !submittedAt) {
-        error = job.failure() ? PrintFailureText(*job.failure())
+        run.endDocument();
+        timing.whole = Milliseconds(Clock::now() - started);
+    });
+    run.start();
+    QElapsedTimer patience;
+    patience.start();
+    while (run.result() == PrintJob::Result::Running && patience.elapsed() < 240000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (run.result() != PrintJob::Result::Completed || !submittedAt) {
+        error = run.failure() ? PrintFailureText(*run.failure())
                               : QStringLiteral("the job did not complete");
         return std::nullopt;
     }

@@ -6,18 +6,15 @@
 #include "forms/Module1.h"
 #include "forms/PrintProgress.h"
 #include "forms/WindowGeometry.h"
-#include "printing/LinePrinter.h"
-#include "printing/PrintJob.h"
+#include "printing/PrintRun.h"
 #include "reading/LineReader.h"
 #include "reading/Printout.h"
 #include "reading/ReadingTexts.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryFile>
 
 namespace
 {
@@ -89,25 +86,12 @@ void Form2::ShowReading(const QStringList& reading)
 
 void Form2::PrintOut(const QString& prntxt)
 {
-    if (!printer)
-        printer = std::make_unique<LinePrinter>(LinesPerPage, printJob->page(),
-                                                QStringLiteral("九星占い"));
-    if (prntxt == EndOfDocument) {
-        if (const auto failure = printer->finish(); failure && !printFailure)
-            printFailure = failure;
-        if (auto document = printer->takeDocument(); document && !printFailure)
-            printJob->send(std::move(document), printer->title());
-        printer.reset();
-        lineCounter = 0;
+    if (!printRun)
         return;
-    }
-    if (const auto failure = printer->printLine(prntxt); failure && !printFailure)
-        printFailure = failure;
-    ++lineCounter;
-    if (lineCounter > LinesPerPage - 1) {
-        printer->newPage();
-        lineCounter = 0;
-    }
+    if (prntxt == EndOfDocument)
+        printRun->endDocument();
+    else
+        printRun->printLine(prntxt);
 }
 
 // Prints the reading named in ReadingState, the one on screen. The entry window is cleared
@@ -116,6 +100,8 @@ void Form2::PrintOut(const QString& prntxt)
 // again.
 void Form2::Command_Click()
 {
+    if (printing)
+        return;
     const ReadingState& state = Module1::readingState;
     // The five files are read before the first line goes out, so a file gone since the
     // reading was shown costs no half printout.
@@ -125,41 +111,46 @@ void Form2::Command_Click()
         return;
     }
 
-    // The events let through below must not start a second run or leave in the middle.
+    // Until the run has ended, neither button starts a second one or leaves in the middle.
     printing = true;
     Command->setEnabled(false);
     Command2->setEnabled(false);
-    printFailure.reset();
-    PrintJob job;
-    PrintProgress progress(job, this);
-    job.start();
+    printRun = std::make_unique<PrintRun>(QStringLiteral("九星占い"));
     // The page is laid out for the printer's paper, so the printer comes first.
-    if (progress.waitForPrinter()) {
-        printJob = &job;
-        lineCounter = 0;
-        for (const QString& line : lines) {
-            // Text from a file is printed, never obeyed: a line of a single character 0 prints
-            // as an empty line instead of ending the document.
-            lineBuffer = line == EndOfDocument ? QString() : line;
-            PrintOut(lineBuffer);
-        }
-        QCoreApplication::processEvents();
-        PrintOut(EndOfDocument);
-        printJob = nullptr;
-        if (printFailure)
-            job.cancel();
-        progress.waitForEnd();
+    connect(printRun.get(), &PrintRun::printerFound, this, [this, lines] { PrintReading(lines); });
+    connect(printRun.get(), &PrintRun::ended, this, &Form2::PrintRunEnded);
+    progress = std::make_unique<PrintProgress>(*printRun, this);
+    progress->show();
+    printRun->start();
+}
+
+void Form2::PrintReading(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        // Text from a file is printed, never obeyed: a line of a single character 0 prints
+        // as an empty line instead of ending the document.
+        lineBuffer = line == EndOfDocument ? QString() : line;
+        PrintOut(lineBuffer);
     }
+    // The window's pending events are let through once before the document ends.
+    QMetaObject::invokeMethod(
+        this, [this] { PrintOut(EndOfDocument); }, Qt::QueuedConnection);
+}
+
+void Form2::PrintRunEnded()
+{
+    const PrintJob::Result result = printRun->result();
+    const std::optional<PrintFailure> failure = printRun->failure();
+    const QString printer = printRun->printerName();
+    progress.reset();
+    // The run is the sender of this call.
+    printRun.release()->deleteLater();
     Command->setEnabled(true);
     Command2->setEnabled(true);
     printing = false;
 
-    if (printFailure) {
-        Tell(this, QMessageBox::Warning, PrintFailureText(*printFailure));
-        return;
-    }
     QString told;
-    switch (job.result()) {
+    switch (result) {
     case PrintJob::Result::Completed:
         told = QStringLiteral("印刷が終了しました");
         break;
@@ -167,18 +158,18 @@ void Form2::Command_Click()
     case PrintJob::Result::HeldForRelease:
         told = QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
                               "プリンターで印刷を開始してください。")
-                   .arg(job.printerName());
+                   .arg(printer);
         break;
     case PrintJob::Result::HeldForAuthentication:
         told =
             QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
                            "印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。")
-                .arg(job.printerName());
+                .arg(printer);
         break;
     case PrintJob::Result::Cancelled:
         return; // asked for: nothing to tell
     default:
-        if (const auto& failure = job.failure())
+        if (failure)
             Tell(this, QMessageBox::Warning, PrintFailureText(*failure));
         return;
     }

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "printing/PrintFailure.h"
-
 #include <QStringList>
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 
 class Form1;
-class LinePrinter;
-class PrintJob;
+class PrintProgress;
+class PrintRun;
 class QListWidget;
 class QPushButton;
 
@@ -27,8 +23,9 @@ public:
     // Puts a reading (head and lines) above the earlier ones and shows the window.
     void ShowReading(const QStringList& reading);
 
-    // Prints prntxt as the next line of the printout, LinesPerPage lines a page. A string made of
-    // the single character 0 ends the document instead and sends it to the printer.
+    // Prints prntxt as the next line of the printout of the run under way, LinesPerPage lines a
+    // page. A string made of the single character 0 ends the document instead and sends it to
+    // the printer.
     void PrintOut(const QString& prntxt);
 
 protected:
@@ -37,16 +34,17 @@ protected:
 private:
     void Command_Click();
     void Command2_Click();
+    // The print run's steps once the printer is known, and once it has ended.
+    void PrintReading(const QStringList& lines);
+    void PrintRunEnded();
 
     Form1& entry;
     QListWidget* List1;
     QPushButton* Command;
     QPushButton* Command2;
 
-    std::int16_t lineCounter = 0; // lines on the current printed page
-    QString lineBuffer;           // the line being printed
-    std::unique_ptr<LinePrinter> printer;
-    PrintJob* printJob = nullptr; // the run's job, on whose printer's paper the lines go
-    std::optional<PrintFailure> printFailure;
+    QString lineBuffer; // the line being printed
+    std::unique_ptr<PrintRun> printRun;
+    std::unique_ptr<PrintProgress> progress; // the run's box, gone before the run
     bool printing = false;
 };

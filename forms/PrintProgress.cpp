@@ -1,15 +1,14 @@
 #include "forms/PrintProgress.h"
 
 #include "forms/WindowGeometry.h"
-#include "printing/PrintJob.h"
+#include "printing/PrintRun.h"
 
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PrintProgress::PrintProgress(PrintJob& followed, QWidget* parent) : QDialog(parent), job(followed)
+PrintProgress::PrintProgress(PrintRun& followed, QWidget* parent) : QDialog(parent), run(followed)
 {
     setObjectName(QStringLiteral("PrintProgress"));
     SetDialogFrame(*this, QStringLiteral("九星占い"));
@@ -39,18 +38,18 @@ PrintProgress::PrintProgress(PrintJob& followed, QWidget* parent) : QDialog(pare
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cancelButton, &QPushButton::clicked, this, &PrintProgress::reject);
-    connect(&job, &PrintJob::printerFound, this, &PrintProgress::showStage);
-    connect(&job, &PrintJob::stageChanged, this, &PrintProgress::showStage);
+    connect(&run, &PrintRun::printerFound, this, &PrintProgress::showStage);
+    connect(&run, &PrintRun::stageChanged, this, &PrintProgress::showStage);
     showStage();
 }
 
 void PrintProgress::showStage()
 {
-    const QString name = job.printerName();
+    const QString name = run.printerName();
     printer->setText(
         QStringLiteral("プリンター：%1").arg(name.isEmpty() ? QStringLiteral("（確認中）") : name));
     QString text;
-    switch (job.stage()) {
+    switch (run.stage()) {
     case PrintJob::Stage::LookingForPrinter:
         text = name.isEmpty() ? QStringLiteral("プリンターを確認しています")
                               : QStringLiteral("印刷の用意をしています");
@@ -69,45 +68,11 @@ void PrintProgress::showStage()
         break;
     }
     state->setText(QStringLiteral("状態：%1").arg(text));
-    cancelButton->setEnabled(job.stage() != PrintJob::Stage::Cancelling);
-}
-
-bool PrintProgress::waitForPrinter()
-{
-    show();
-    waitUntil([](const PrintJob& running) {
-        return running.result() != PrintJob::Result::Running || !running.printerName().isEmpty();
-    });
-    if (job.result() != PrintJob::Result::Running) {
-        hide();
-        return false;
-    }
-    return true;
-}
-
-void PrintProgress::waitForEnd()
-{
-    waitUntil(
-        [](const PrintJob& running) { return running.result() != PrintJob::Result::Running; });
-    hide();
-}
-
-void PrintProgress::waitUntil(bool (*isOver)(const PrintJob&))
-{
-    if (isOver(job))
-        return;
-    QEventLoop loop;
-    const auto check = [&] {
-        if (isOver(job))
-            loop.quit();
-    };
-    connect(&job, &PrintJob::printerFound, &loop, check);
-    connect(&job, &PrintJob::ended, &loop, check);
-    loop.exec();
+    cancelButton->setEnabled(run.stage() != PrintJob::Stage::Cancelling);
 }
 
 // The box stays until the job is really gone, so that nothing is left half-cancelled.
 void PrintProgress::reject()
 {
-    job.cancel();
+    run.cancel();
 }

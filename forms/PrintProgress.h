@@ -2,31 +2,25 @@
 
 #include <QDialog>
 
-class PrintJob;
+class PrintRun;
 class QLabel;
 class QPushButton;
 
 // The small modal box of a print run: 「印刷しています…」, the printer and what CUPS says of
-// the job, and 「中止」, which takes the job back. Its frame's close and Esc do the same.
+// the job, and 「中止」, which takes the job back. Its frame's close and Esc do the same. It
+// follows the run's signals; whoever started the run closes it once the run has ended.
 class PrintProgress : public QDialog
 {
     Q_OBJECT
 public:
-    PrintProgress(PrintJob& followed, QWidget* parent);
-
-    // Shows the box and runs its events until the job has found its printer (true) or has
-    // ended (false, and the box is gone).
-    bool waitForPrinter();
-    // Runs the box's events until the job has ended, then closes it.
-    void waitForEnd();
+    PrintProgress(PrintRun& followed, QWidget* parent);
 
     void reject() override;
 
 private:
     void showStage();
-    void waitUntil(bool (*isOver)(const PrintJob&));
 
-    PrintJob& job;
+    PrintRun& run;
     QLabel* printer;
     QLabel* state;
     QPushButton* cancelButton;

@@ -8,13 +8,60 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <chrono>
+#include <exception>
+#include <optional>
 #include <type_traits>
 
 namespace
 {
 
-using Result = PrintJob::Result;
-using Stage = PrintJob::Stage;
+using Result = PrintResult;
+using Stage = PrintStage;
+
+// The program's half of the job, in this module's own types.
+class Link
+{
+public:
+    struct Document {
+        QByteArray path;
+        QByteArray title;
+    };
+
+    explicit Link(const PrintWorkLink& program) : link(program) {}
+
+    bool abandoned() const { return link.abandoned(link.job) != 0; }
+    void exchangeStarted() { link.exchangeStarted(link.job); }
+    void printerFound(const QString& name, const QPageLayout& page)
+    {
+        const PrintWorkPage numbers = ToPrintWork(page);
+        link.printerFound(link.job, name.toUtf8().constData(), &numbers);
+    }
+    void stage(Stage stage) { link.stage(link.job, int(stage)); }
+    void end(Result result, const std::optional<PrintFailure>& failure = std::nullopt)
+    {
+        PrintWorkFailureText text;
+        const std::optional<PrintWorkFailure> crossing =
+            failure ? std::optional(ToPrintWork(*failure, text)) : std::nullopt;
+        link.end(link.job, int(result), crossing ? &*crossing : nullptr);
+    }
+    void fail(const PrintFailure& failure) { end(Result::Failed, failure); }
+    // Waits for the document to send; nothing once the job is cancelled or abandoned first.
+    std::optional<Document> document()
+    {
+        PrintWorkDocument document{};
+        if (!link.document(link.job, &document))
+            return std::nullopt;
+        return Document{document.path, document.title};
+    }
+    // Waits up to interval for a cancel; whether one came.
+    bool cancelledWithin(std::chrono::milliseconds interval)
+    {
+        return link.cancelledWithin(link.job, int(interval.count())) != 0;
+    }
+
+private:
+    const PrintWorkLink& link;
+};
 
 // How often the job's state is asked for.
 constexpr std::chrono::milliseconds FollowInterval(250);
@@ -139,11 +186,10 @@ bool Lasted(QElapsedTimer& since, bool seen)
     return since.isValid() && since.elapsed() >= TroubleGrace.count();
 }
 
-} // namespace
-
-extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
+void Work(Link& link)
 {
-    SchedulerConnection scheduler(link.abandoned(), [&link] { link.exchangeStarted(); });
+    SchedulerConnection scheduler([&link] { return link.abandoned(); },
+                                  [&link] { link.exchangeStarted(); });
     if (!scheduler.open())
         return link.fail(scheduler.failure());
     const DefaultDestination destination(scheduler);
@@ -152,7 +198,7 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
     const QString printer = destination.name();
     link.printerFound(printer, destination.page());
 
-    const std::optional<PrintWorkLink::Document> document = link.document();
+    const std::optional<Link::Document> document = link.document();
     if (!document)
         return link.end(Result::Cancelled);
 
@@ -230,4 +276,32 @@ extern "C" Q_DECL_EXPORT void kyusei_print_work(PrintWorkLink& link)
     }
 }
 
+} // namespace
+
+extern "C" Q_DECL_EXPORT int kyusei_print_work_interface() noexcept
+{
+    return PrintWorkInterface;
+}
+
+// Whatever goes wrong in here ends the job with why, never as an exception in the program.
+extern "C" Q_DECL_EXPORT void kyusei_print_work(const PrintWorkLink* program) noexcept
+{
+    Link link(*program);
+    const auto failed = [&link](const char* why) {
+        try {
+            link.fail({PrintFailure::Kind::SchedulerError, {}, QString::fromLocal8Bit(why)});
+        } catch (...) {
+            // Nothing left to say it with: the job's own watch tells the user.
+        }
+    };
+    try {
+        Work(link);
+    } catch (const std::exception& error) {
+        failed(error.what());
+    } catch (...) {
+        failed("");
+    }
+}
+
+static_assert(std::is_same_v<decltype(&kyusei_print_work_interface), PrintWorkInterfaceEntry>);
 static_assert(std::is_same_v<decltype(&kyusei_print_work), PrintWorkEntry>);

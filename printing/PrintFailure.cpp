@@ -1,6 +1,6 @@
 #include "printing/PrintFailure.h"
 
-#include "printing/SchedulerConnection.h"
+#include "printing/SchedulerBound.h"
 #include "reading/ReadingTexts.h"
 
 #include <QHash>
@@ -89,7 +89,7 @@ QString Reason(const PrintFailure& failure)
                keptOnly;
     case Kind::SchedulerTimedOut:
         return QStringLiteral("印刷のシステム（CUPS）が応答しません（%1秒待ちました）。")
-                   .arg(FullWidthNumber(SchedulerConnection::AnswerSeconds)) +
+                   .arg(FullWidthNumber(SchedulerAnswerSeconds)) +
                keptOnly;
     case Kind::SchedulerSilent:
         return QStringLiteral("印刷のシステム（CUPS）が応答しません。") + keptOnly;

@@ -1,24 +1,30 @@
 #include "printing/PrintJob.h"
 
 #include "printing/PrintWork.h"
-#include "printing/SchedulerConnection.h"
+#include "printing/SchedulerBound.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryFile>
-#include <QThread>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace
 {
 
 // The job's own watch on its thread, beyond the bound of each exchange, for libcups' own waits.
-constexpr int SilenceMilliseconds = (SchedulerConnection::AnswerSeconds + 2) * 1000;
-// Time the thread of an ended job gets to return before it is left to end on its own.
-constexpr int ThreadEndMilliseconds = 100;
+constexpr int SilenceMilliseconds = (SchedulerAnswerSeconds + 2) * 1000;
+// What the program's end waits for the threads of jobs still running: long enough for a
+// take-back already on its way to have its answer, within the bound of its exchange.
+constexpr int QuitWaitMilliseconds = SchedulerAnswerSeconds * 1000;
+// Then what a thread still in one of libcups' waits gets, once told to give up, to return:
+// more than the connection's poll of abandonment.
+constexpr int GiveUpMilliseconds = 500;
 
 // The part that talks to CUPS, loaded at the first print and kept for the life of the process.
 // It is looked for beside the executable only.
@@ -39,6 +45,17 @@ const LoadedWork& Loaded()
             return work;
         }
         QLibrary module(path);
+        if (!module.load()) {
+            work.error = module.errorString();
+            return work;
+        }
+        // A module of another build, or of one from before the number, is not called at all.
+        const auto interface =
+            reinterpret_cast<PrintWorkInterfaceEntry>(module.resolve(PrintWorkInterfaceName));
+        if (!interface || interface() != PrintWorkInterface) {
+            work.error = QStringLiteral("%1 はこのプログラムと版が合いません").arg(path);
+            return work;
+        }
         work.entry = reinterpret_cast<PrintWorkEntry>(module.resolve(PrintWorkEntryName));
         if (!work.entry)
             work.error = module.errorString();
@@ -49,11 +66,12 @@ const LoadedWork& Loaded()
 
 } // namespace
 
-struct PrintJob::Shared final : PrintWorkLink {
+struct PrintJob::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     PrintJob* owner = nullptr; // null once the job object is gone
-    std::atomic_bool abandon{false};
+    bool abandon = false;
+    bool finished = false; // the thread is returning
     bool cancelRequested = false;
     std::optional<QByteArray> documentPath;
     QByteArray title;
@@ -67,37 +85,179 @@ struct PrintJob::Shared final : PrintWorkLink {
                 owner, [job = owner, call] { call(*job); }, Qt::QueuedConnection);
     }
 
-    const std::atomic_bool& abandoned() const override { return abandon; }
-    void exchangeStarted() override
-    {
-        report([](PrintJob& job) { job.onExchangeStarted(); });
-    }
-    void printerFound(const QString& name, const QPageLayout& page) override
-    {
-        report([name, page](PrintJob& job) { job.onPrinterFound(name, page); });
-    }
-    void stage(Stage stage) override
-    {
-        report([stage](PrintJob& job) { job.onStage(stage); });
-    }
-    void end(Result result, const std::optional<PrintFailure>& failure) override
+    void end(Result result, const std::optional<PrintFailure>& failure)
     {
         report([result, failure](PrintJob& job) { job.onEnded(result, failure); });
     }
-    std::optional<Document> document() override
+    void fail(const PrintFailure& failure) { end(Result::Failed, failure); }
+    // The thread is about to return.
+    void finish()
     {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [this] { return documentPath || cancelRequested || abandon; });
-        if (!documentPath || cancelRequested)
-            return std::nullopt;
-        return Document{*documentPath, title};
+        {
+            const std::lock_guard lock(mutex);
+            finished = true;
+        }
+        wake.notify_all();
     }
-    bool cancelledWithin(std::chrono::milliseconds interval) override
+    bool hasFinished()
+    {
+        const std::lock_guard lock(mutex);
+        return finished;
+    }
+    // Whether the thread had finished by deadline.
+    bool waitUntilFinished(std::chrono::steady_clock::time_point deadline)
     {
         std::unique_lock lock(mutex);
-        return wake.wait_for(lock, interval, [this] { return cancelRequested || abandon; });
+        return wake.wait_until(lock, deadline, [this] { return finished; });
+    }
+    // Every wait of the thread ends early from now on.
+    void giveUp()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            abandon = true;
+        }
+        wake.notify_all();
+    }
+
+    // The module's calls. A report lost to a failed allocation is caught by the job's watch.
+    static Shared& Of(void* job) { return *static_cast<Shared*>(job); }
+    static int Abandoned(void* job)
+    {
+        try {
+            Shared& shared = Of(job);
+            const std::lock_guard lock(shared.mutex);
+            return shared.abandon ? 1 : 0;
+        } catch (...) {
+            return 1;
+        }
+    }
+    static void ExchangeStarted(void* job)
+    {
+        try {
+            Of(job).report([](PrintJob& owner) { owner.onExchangeStarted(); });
+        } catch (...) {
+        }
+    }
+    static void PrinterFound(void* job, const char* name, const PrintWorkPage* page)
+    {
+        try {
+            const QString printer = QString::fromUtf8(name);
+            const QPageLayout layout = FromPrintWork(*page);
+            Of(job).report(
+                [printer, layout](PrintJob& owner) { owner.onPrinterFound(printer, layout); });
+        } catch (...) {
+        }
+    }
+    static void ReportStage(void* job, int stage)
+    {
+        try {
+            Of(job).report([stage](PrintJob& owner) { owner.onStage(PrintJob::Stage(stage)); });
+        } catch (...) {
+        }
+    }
+    static void End(void* job, int result, const PrintWorkFailure* failure)
+    {
+        try {
+            Of(job).end(Result(result), failure ? std::optional(FromPrintWork(*failure))
+                                                : std::optional<PrintFailure>());
+        } catch (...) {
+        }
+    }
+    static int Document(void* job, PrintWorkDocument* document)
+    {
+        try {
+            Shared& shared = Of(job);
+            std::unique_lock lock(shared.mutex);
+            shared.wake.wait(lock, [&shared] {
+                return shared.documentPath || shared.cancelRequested || shared.abandon;
+            });
+            if (!shared.documentPath || shared.cancelRequested)
+                return 0;
+            *document = {shared.documentPath->constData(), shared.title.constData()};
+            return 1;
+        } catch (...) {
+            return 0;
+        }
+    }
+    static int CancelledWithin(void* job, int milliseconds)
+    {
+        try {
+            Shared& shared = Of(job);
+            std::unique_lock lock(shared.mutex);
+            return shared.wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [&shared] {
+                return shared.cancelRequested || shared.abandon;
+            });
+        } catch (...) {
+            return 1;
+        }
+    }
+
+    PrintWorkLink link()
+    {
+        return {this,         &Abandoned, &ExchangeStarted, &PrinterFound,
+                &ReportStage, &End,       &Document,        &CancelledWithin};
     }
 };
+
+namespace
+{
+
+// The threads of jobs whose object went while they still ran. Each is joined once it has
+// ended; the program's end waits for those left, so that a cancel already asked for reaches
+// the scheduler rather than dying with the process.
+struct LeftThread {
+    std::thread thread;
+    std::shared_ptr<PrintJob::Shared> shared;
+};
+
+std::mutex LeftMutex;
+// Never destroyed: a process that ends without its application's end must not end with a
+// thread still joinable.
+std::vector<LeftThread>& Left = *new std::vector<LeftThread>;
+
+void EndLeftThreads()
+{
+    std::vector<LeftThread> left;
+    {
+        const std::lock_guard lock(LeftMutex);
+        left.swap(Left);
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(QuitWaitMilliseconds);
+    for (LeftThread& job : left)
+        job.shared->waitUntilFinished(deadline);
+    for (LeftThread& job : left)
+        job.shared->giveUp();
+    const auto grace =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(GiveUpMilliseconds);
+    for (LeftThread& job : left) {
+        // One that has not returned even so is left to the end of the process.
+        if (job.shared->waitUntilFinished(grace))
+            job.thread.join();
+        else
+            job.thread.detach();
+    }
+}
+
+void Leave(std::thread thread, const std::shared_ptr<PrintJob::Shared>& shared)
+{
+    const std::lock_guard lock(LeftMutex);
+    static const bool waitedForAtTheEnd = [] {
+        qAddPostRoutine(EndLeftThreads);
+        return true;
+    }();
+    Q_UNUSED(waitedForAtTheEnd);
+    std::erase_if(Left, [](LeftThread& job) {
+        if (!job.shared->hasFinished())
+            return false;
+        job.thread.join();
+        return true;
+    });
+    Left.push_back({std::move(thread), shared});
+}
+
+} // namespace
 
 PrintJob::PrintJob(QObject* parent) : QObject(parent), shared(std::make_shared<Shared>())
 {
@@ -115,26 +275,33 @@ PrintJob::~PrintJob()
         shared->cancelRequested = true;
     }
     shared->wake.notify_all();
-    if (!thread)
+    if (!worker.joinable())
         return;
-    // A thread caught in libcups' own waits ends on its own and then goes. Connected first, so
-    // that a thread ending between the wait and the connection is not left behind.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    if (thread->wait(QDeadlineTimer(ThreadEndMilliseconds)))
-        delete thread;
+    // A thread still taking the job back, or caught in libcups' own waits, ends on its own.
+    if (shared->hasFinished())
+        worker.join();
+    else
+        Leave(std::move(worker), shared);
 }
 
 void PrintJob::start()
 {
-    if (thread)
+    if (worker.joinable())
         return;
-    thread = QThread::create([shared = shared] {
-        const LoadedWork& work = Loaded();
-        if (!work.entry)
-            return shared->fail({PrintFailure::Kind::NoPrintModule, {}, work.error});
-        work.entry(*shared);
-    });
-    thread->start();
+    // A thread that cannot start is heard as silence, and the watch tells the user.
+    try {
+        worker = std::thread([shared = shared] {
+            const LoadedWork& work = Loaded();
+            if (!work.entry) {
+                shared->fail({PrintFailure::Kind::NoPrintModule, {}, work.error});
+            } else {
+                const PrintWorkLink link = shared->link();
+                work.entry(&link);
+            }
+            shared->finish();
+        });
+    } catch (const std::system_error&) {
+    }
     watchdog.start();
 }
 
@@ -206,8 +373,7 @@ void PrintJob::onEnded(Result result, const std::optional<PrintFailure>& failure
 
 void PrintJob::onSilence()
 {
-    shared->abandon = true;
-    shared->wake.notify_all();
+    shared->giveUp();
     PrintFailure silent{PrintFailure::Kind::SchedulerSilent, {}, {}};
     // Once the document has gone, the job may be at the printer with no way to take it back.
     if (document)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/PrintFailure.h"
+#include "printing/PrintJobStates.h"
 
 #include <QObject>
 #include <QPageLayout>
@@ -8,9 +9,9 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class QTemporaryFile;
-class QThread;
 
 // One document on the default printer, from finding the printer to the printer having printed
 // it. Every exchange with CUPS happens on a thread of the job's own and is bounded, so the
@@ -21,20 +22,12 @@ class PrintJob : public QObject
 {
     Q_OBJECT
 public:
-    enum class Stage { LookingForPrinter, Sending, Waiting, Printing, Cancelling };
-    // Held…: the job waits at the printer until someone releases it there (or its time
-    // comes), or until the user gives the printer's credentials.
-    enum class Result {
-        Running,
-        Completed,
-        HeldForRelease,
-        HeldForAuthentication,
-        Failed,
-        Cancelled
-    };
+    using Stage = PrintStage;
+    using Result = PrintResult;
 
     explicit PrintJob(QObject* parent = nullptr);
-    // A job still running is cancelled; its thread ends on its own.
+    // A job still running is cancelled; its thread ends on its own, and the program's end waits
+    // a few seconds for it, so that the cancel reaches the scheduler.
     ~PrintJob() override;
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -60,8 +53,11 @@ signals:
     void stageChanged(PrintJob::Stage stage);
     void ended();
 
-private:
+public:
+    // What the job shares with its thread.
     struct Shared;
+
+private:
     friend struct Shared;
 
     void onPrinterFound(const QString& name, const QPageLayout& page);
@@ -71,7 +67,7 @@ private:
     void onSilence();
 
     std::shared_ptr<Shared> shared;
-    QThread* thread = nullptr;
+    std::thread worker;
     QTimer watchdog;
     std::unique_ptr<QTemporaryFile> document;
     QString printer;

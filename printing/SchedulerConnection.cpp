@@ -13,9 +13,9 @@ constexpr double PollSeconds = 0.25;
 
 } // namespace
 
-SchedulerConnection::SchedulerConnection(const std::atomic_bool& abandon,
+SchedulerConnection::SchedulerConnection(std::function<bool()> abandon,
                                          std::function<void()> started)
-    : abandoned(abandon), exchangeStarted(std::move(started))
+    : abandoned(std::move(abandon)), exchangeStarted(std::move(started))
 {
 }
 
@@ -49,7 +49,7 @@ void SchedulerConnection::startExchange()
 int SchedulerConnection::keepWaiting(http_t* http, void* self)
 {
     auto* connection = static_cast<SchedulerConnection*>(self);
-    if (connection->abandoned)
+    if (connection->abandoned())
         return 0;
     connection->heard(httpGetActivity(http));
     if (connection->deadline.hasExpired()) {

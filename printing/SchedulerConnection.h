@@ -1,12 +1,12 @@
 #pragma once
 
 #include "printing/PrintFailure.h"
+#include "printing/SchedulerBound.h"
 
 #include <cups/cups.h>
 
 #include <QDeadlineTimer>
 #include <QString>
-#include <atomic>
 #include <functional>
 
 // A connection of its own to the CUPS scheduler, on which no exchange waits longer than
@@ -16,11 +16,11 @@
 class SchedulerConnection
 {
 public:
-    static constexpr int AnswerSeconds = 5;
+    static constexpr int AnswerSeconds = SchedulerAnswerSeconds;
 
-    // Every wait ends early once abandon is set; exchangeStarted is called as each exchange
+    // Every wait ends early once abandoned says so; exchangeStarted is called as each exchange
     // starts, so that a watch on the whole job knows the scheduler is still being heard.
-    SchedulerConnection(const std::atomic_bool& abandon, std::function<void()> exchangeStarted);
+    SchedulerConnection(std::function<bool()> abandoned, std::function<void()> exchangeStarted);
     ~SchedulerConnection();
     SchedulerConnection(const SchedulerConnection&) = delete;
     SchedulerConnection& operator=(const SchedulerConnection&) = delete;
@@ -39,7 +39,7 @@ private:
     static int keepWaiting(http_t* http, void* self);
     void heard(time_t activity);
 
-    const std::atomic_bool& abandoned;
+    const std::function<bool()> abandoned;
     const std::function<void()> exchangeStarted;
     http_t* connection = nullptr;
     QDeadlineTimer deadline;

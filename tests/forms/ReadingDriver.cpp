@@ -90,3 +90,10 @@ QPushButton* ReadingDriver::backButton() const
 {
     return form2()->findChild<QPushButton*>("Command2");
 }
+
+bool ReadingDriver::waitForPrintRun(int patience) const
+{
+    return QTest::qWaitFor(
+        [this] { return printButton()->isEnabled() && !QApplication::activeModalWidget(); },
+        patience);
+}

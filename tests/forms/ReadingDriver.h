@@ -44,6 +44,11 @@ public:
     QPushButton* printButton() const;
     QPushButton* backButton() const;
 
+    // Runs events until the print run that the print button started is over as the user sees
+    // it: the buttons usable again and no box open; false when it was not within patience
+    // milliseconds.
+    bool waitForPrintRun(int patience = 90000) const;
+
 private:
     std::unique_ptr<Form1> entry;
 };

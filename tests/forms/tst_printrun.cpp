@@ -97,7 +97,7 @@ private:
     // The five files of 1979-01-01 with printed lines in all (head included), each file
     // having lines of its own.
     void writeReading(int printedLines, const QStringList& extraInDayFile = {});
-    // Shows the reading, presses print and answers the box that follows.
+    // Presses print, answers the box that follows and waits for the run to be over.
     SeenBox print();
     // The entry window as it is after a print run, for the next person.
     void verifyResetForTheNextPerson();
@@ -152,6 +152,8 @@ SeenBox TestPrintRun::print()
     SeenBox seen;
     AnswerNextBox(QMessageBox::Ok, &seen);
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    if (!driver.waitForPrintRun())
+        seen.text = QStringLiteral("the print run did not end");
     return seen;
 }
 
@@ -333,7 +335,8 @@ void TestPrintRun::cancelDuringASlowJobTakesItBack()
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
     });
     watch.start(20);
-    QTest::mouseClick(driver.printButton(), Qt::LeftButton); // returns once the run is over
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    QVERIFY(driver.waitForPrintRun());
     watch.stop();
 
     QVERIFY2(clicked, qPrintable(statesShown.join(QLatin1Char(' '))));
@@ -362,6 +365,7 @@ void TestPrintRun::defaultInstanceCarriesItsOptions()
     SeenBox done;
     AnswerNextBox(QMessageBox::Ok, &done, 30000);
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    QVERIFY(driver.waitForPrintRun());
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
     const QList<int> jobs = a4.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);

@@ -35,6 +35,7 @@ void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
     SeenBox failed;
     AnswerNextBox(QMessageBox::Ok, &failed);
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    QVERIFY(driver.waitForPrintRun());
     QCOMPARE(failed.text, PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}));
     QVERIFY(driver.form2()->isVisible());
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));

@@ -1,7 +1,7 @@
 #include "forms/Application.h"
 #include "forms/Form2.h"
 #include "printing/PrintFailure.h"
-#include "printing/SchedulerConnection.h"
+#include "printing/SchedulerBound.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrivateScheduler.h"
@@ -105,7 +105,8 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     AnswerNextBox(QMessageBox::Ok, &failed, 60000);
     tick.start(50);
     clock.start();
-    QTest::mouseClick(driver.printButton(), Qt::LeftButton); // returns once the run is over
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    QVERIFY(driver.waitForPrintRun(60000));
     const qint64 took = clock.elapsed();
     tick.stop();
 
@@ -124,8 +125,7 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     QVERIFY2(failed.text == PrintFailureText({PrintFailure::Kind::SchedulerTimedOut}) ||
                  failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}),
              qPrintable(failed.text));
-    QVERIFY2(took < (SchedulerConnection::AnswerSeconds + 3) * 1000,
-             qPrintable(QString::number(took)));
+    QVERIFY2(took < (SchedulerAnswerSeconds + 3) * 1000, qPrintable(QString::number(took)));
     QVERIFY(driver.form2()->isVisible());
     QVERIFY(!driver.form1()->isVisible());
     QCOMPARE(Items(driver.resultList()), shown);

@@ -220,7 +220,10 @@ SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& lo
         note();
     });
     watch.start(20);
-    QTest::mouseClick(driver.printButton(), Qt::LeftButton); // returns once the run is over
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    // Past the limit, 中止 is pressed; the run then ends within the job's own bounds.
+    if (!driver.waitForPrintRun(int(limit.count()) + 60000))
+        seen.told.append(QStringLiteral("the print run did not end"));
     watch.stop();
     return seen;
 }

@@ -186,7 +186,9 @@ add_queue() {
 # The generic PDF driver with a last filter that waits a minute before it passes the job on.
 write_slow_driver() {
     mkdir -p "$dir/filter"
-    printf '#!/bin/sh\nsleep 60\nexec cat ${6:+"$6"}\n' >"$dir/filter/slow"
+    # A cancel ends the wait too: a sleep left holding the filter's output would keep the
+    # queue busy for its minute.
+    printf '#!/bin/sh\ntrap '"'"'kill $wait; exit 1'"'"' TERM\nsleep 60 & wait=$!\nwait $wait\nexec cat ${6:+"$6"}\n' >"$dir/filter/slow"
     chmod 755 "$dir/filter" "$dir/filter/slow"
     sed "s|^\*cupsFilter: .*|*cupsFilter: \"application/vnd.cups-pdf 0 $dir/filter/slow\"|" "$Ppd" >"$dir/slow.ppd"
 }

@@ -1,0 +1,72 @@
+#include "printing/PrintRun.h"
+
+#include "printing/LinePrinter.h"
+#include "reading/Printout.h"
+
+#include <QTemporaryFile>
+
+PrintRun::PrintRun(const QString& documentTitle, QObject* parent)
+    : QObject(parent), title(documentTitle)
+{
+    connect(&job, &PrintJob::printerFound, this, &PrintRun::printerFound);
+    connect(&job, &PrintJob::stageChanged, this, &PrintRun::stageChanged);
+    connect(&job, &PrintJob::ended, this, &PrintRun::ended);
+}
+
+PrintRun::~PrintRun() = default;
+
+void PrintRun::start()
+{
+    job.start();
+}
+
+void PrintRun::printLine(const QString& line)
+{
+    // One run, one document: nothing is drawn before the paper is known or after the end.
+    if (job.printerName().isEmpty() || documentEnded)
+        return;
+    // Every page holds LinesPerPage lines: the printer itself goes on to the next page once one
+    // is full, so the rule is counted in one place.
+    if (!printer)
+        printer = std::make_unique<LinePrinter>(LinesPerPage, job.page(), title);
+    drawingFailed(printer->printLine(line));
+}
+
+void PrintRun::endDocument()
+{
+    if (documentEnded)
+        return;
+    documentEnded = true;
+    if (printer)
+        drawingFailed(printer->finish());
+    std::unique_ptr<QTemporaryFile> document = printer ? printer->takeDocument() : nullptr;
+    printer.reset();
+    // A document that failed, or that holds nothing, has nothing to send: the job waiting for
+    // it is let go.
+    if (drawFailure || !document)
+        return job.cancel();
+    job.send(std::move(document), title);
+}
+
+void PrintRun::cancel()
+{
+    job.cancel();
+}
+
+PrintJob::Result PrintRun::result() const
+{
+    const PrintJob::Result result = job.result();
+    return drawFailure && result != PrintJob::Result::Running ? PrintJob::Result::Failed : result;
+}
+
+const std::optional<PrintFailure>& PrintRun::failure() const
+{
+    return drawFailure ? drawFailure : job.failure();
+}
+
+// The first failure is the one told; the printer repeats it for every later line.
+void PrintRun::drawingFailed(const std::optional<PrintFailure>& failure)
+{
+    if (failure && !drawFailure)
+        drawFailure = failure;
+}

@@ -1,0 +1,180 @@
+#include "forms/Application.h"
+#include "forms/Form2.h"
+#include "tests/forms/ReadingDriver.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/PrintQueue.h"
+#include "tests/support/PrivateScheduler.h"
+#include "tests/support/SchedulerProxy.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <cups/ipp.h>
+
+#include <iostream>
+#include <string>
+
+// The program's event loop ended in the middle of a print, as the end of a session ends it,
+// asking no window: the process ends cleanly, says nothing more, and a cancel reaches the
+// scheduler before the process is gone, though the scheduler seems hung for a moment. Each
+// quit happens in a program of its own, this test run again as one.
+class TestPrintRunQuit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void quitWhilePrinting_data();
+    void quitWhilePrinting();
+};
+
+namespace
+{
+
+const QString QuitArgument = QStringLiteral("--quit-while-printing");
+
+// How long the scheduler seems hung once the program is about to quit: well within the bound
+// of one exchange, far beyond the moment a process takes to end.
+constexpr std::chrono::milliseconds HungFor(1500);
+
+// The program's side: prints on the slow queue and, once the box shows state, says so and
+// waits for the test to hold the scheduler up; then clicks 中止 or not, and ends the event loop.
+// Says on its output what it saw: the state, any message box, and "ended" once the windows
+// are gone.
+int QuitWhilePrinting(const QString& state, bool cancelFirst)
+{
+    SetUpApplication(*qApp);
+    QTextStream out(stdout);
+    const auto say = [&out](const QString& what) { out << what << Qt::endl; };
+    QTemporaryDir texts;
+    WriteReadingOf19790101(texts.path(), [](const QString&) { return QStringList{"一行"}; });
+    const DefaultQueue slow(QStringLiteral("slow"));
+    ReadingDriver driver;
+    driver.open(texts.path(), QStringLiteral("テスト"));
+    driver.start(QMessageBox::Ok);
+    if (!driver.form2() || !driver.form2()->isVisible()) {
+        say(QStringLiteral("no reading"));
+        return 2;
+    }
+
+    const EveryBoxAnswerer boxes(
+        QMessageBox::Ok, [&](const SeenBox& box) { say(QStringLiteral("message: ") + box.text); });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QStringLiteral("PrintProgress"))
+            return;
+        if (modal->findChild<QLabel*>(QStringLiteral("state"))->text() != state)
+            return;
+        watch.stop();
+        say(state);
+        // The test holds the scheduler up before anything more is asked of it.
+        std::string held;
+        std::getline(std::cin, held);
+        if (cancelFirst)
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancel")),
+                              Qt::LeftButton);
+        // Not quit(), which first asks every window to close: the progress box's close is
+        // a cancel, and the result window refuses it during a print.
+        QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(0, driver.printButton(), [&driver, &watch] {
+        watch.start(20);
+        QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    });
+    // A state never seen ends the program too, and the test fails on what it said.
+    QTimer::singleShot(40000, qApp, [] { QCoreApplication::exit(3); });
+    const int code = QApplication::exec();
+    driver.close();
+    say(QStringLiteral("ended"));
+    return code;
+}
+
+} // namespace
+
+void TestPrintRunQuit::initTestCase()
+{
+    VERIFY_PRIVATE_SCHEDULER();
+}
+
+void TestPrintRunQuit::quitWhilePrinting_data()
+{
+    QTest::addColumn<QString>("state"); // the box's, as the program quits
+    QTest::addColumn<bool>("cancelFirst");
+    QTest::addColumn<bool>("sent"); // whether the job had reached the queue by then
+    QTest::newRow("中止 clicked while printing, then the program quits")
+        << "状態：印刷中" << true << true;
+    QTest::newRow("the program quits while printing") << "状態：印刷中" << false << true;
+    // Nothing is drawn for a printer never found, nor sent after the end.
+    QTest::newRow("the program quits while the printer is looked for")
+        << "状態：プリンターを確認しています" << false << false;
+}
+
+void TestPrintRunQuit::quitWhilePrinting()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, cancelFirst);
+    QFETCH(bool, sent);
+    const PrintQueue slow(QStringLiteral("slow"));
+    const int before = slow.lastJob();
+
+    QTemporaryDir folder(QStringLiteral("/tmp/kyusei-proxy-XXXXXX"));
+    SchedulerProxy proxy(folder.filePath(QStringLiteral("sock")),
+                         qEnvironmentVariable("CUPS_SERVER"));
+    QVERIFY2(proxy.listening(), qPrintable(proxy.error()));
+    // Before the printer is found, the scheduler seems hung from the start.
+    if (!sent)
+        proxy.hold();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVER"), proxy.socketPath());
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList said;
+    // What the program asks from now on waits until it has quit.
+    connect(&program, &QProcess::readyReadStandardOutput, this, [&] {
+        while (program.canReadLine()) {
+            said.append(QString::fromUtf8(program.readLine()).trimmed());
+            if (said.last() == state) {
+                proxy.hold();
+                QTimer::singleShot(HungFor, this, [&proxy] { proxy.release(); });
+                program.write("held\n");
+            }
+        }
+    });
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QuitArgument, state, cancelFirst ? QStringLiteral("cancel") : QString("no")});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 50000));
+    said.append(QString::fromUtf8(program.readAllStandardOutput())
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(said, (QStringList{state, "ended"})); // no message, before or after
+    QCOMPARE(program.exitCode(), 0);
+
+    const QList<int> jobs = slow.jobsAfter(before);
+    if (!sent) {
+        QCOMPARE(jobs, QList<int>());
+        return;
+    }
+    // Gone from the queue: the program's end waited for the cancel to reach the scheduler, or
+    // it would have died with the process and the job printed on to the end of its minute.
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(slow.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && QString::fromLocal8Bit(argv[1]) == QuitArgument)
+        return QuitWhilePrinting(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "cancel");
+    TestPrintRunQuit test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_printrunquit.moc"
