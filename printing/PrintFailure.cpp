@@ -32,8 +32,8 @@ QString InWords(const QString& reason)
         {QStringLiteral("processing-to-stop-point"), QStringLiteral("止めているところです")},
     };
     QString keyword = reason;
-    for (const QString severity :
-         {QStringLiteral("-error"), QStringLiteral("-warning"), QStringLiteral("-report")}) {
+    for (QLatin1StringView severity : {QLatin1StringView("-error"), QLatin1StringView("-warning"),
+                                       QLatin1StringView("-report")}) {
         if (keyword.endsWith(severity)) {
             keyword.chop(severity.size());
             break;
