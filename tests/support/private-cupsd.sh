@@ -167,7 +167,8 @@ launch() {
             cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
             die "the scheduler did not start"
         fi
-        lpstat -r 2>/dev/null | grep -q 'is running' && return 0
+        # lpstat answers in the user's language (スケジューラーは実行中です under ja_JP).
+        LC_ALL=C lpstat -r 2>/dev/null | grep -q 'is running' && return 0
         sleep 0.05
     done
     stop
