@@ -28,6 +28,8 @@ namespace
 
 constexpr int NameLength = 16;
 constexpr int InitialYearIndex = 1979 - FirstYear;
+// Its width is kept where a scroll bar's room would reach the day list.
+constexpr QRect MonthListGeometry = TwipsRect(1800, 2640, 600, 2220);
 const QColor Focused(0, 255, 255);
 const QColor Unfocused(255, 255, 255);
 
@@ -102,7 +104,7 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
                         Numbered(FirstYear, FirstYear + YearCount - 1, u'年'));
     List1[0]->setGeometry(TwipsRect(360, 2640, 1050, 2220));
     List1[1] = MakeList(this, QStringLiteral("生まれ月"), Numbered(1, 12, u'月'));
-    List1[1]->setGeometry(TwipsRect(1800, 2640, 600, 2220));
+    List1[1]->setGeometry(MonthListGeometry);
     List1[2] = MakeList(this, QStringLiteral("生まれ日"), Numbered(1, 31, u'日'));
     List1[2]->setGeometry(TwipsRect(2640, 2640, 800, 2220));
     for (int index = 0; index < int(List1.size()); ++index)
@@ -238,7 +240,7 @@ void Form1::fitListsToWholeRows()
 {
     constexpr int Months = 12;
     constexpr int GapAboveStartButton = Twips(120);
-    const QListWidget& months = *List1[1];
+    QListWidget& months = *List1[1];
     const int row = months.sizeHintForRow(0);
     const int frame = 2 * months.frameWidth();
     const int rows = std::max(Months, (months.height() - frame) / row);
@@ -246,11 +248,9 @@ void Form1::fitListsToWholeRows()
         list->resize(list->width(), rows * row + frame);
     // Twelve rows hold every month: where the room for a scroll bar would reach the day list,
     // the month list gives it up.
-    QListWidget& monthList = *List1[1];
-    constexpr int MonthListWidth = Twips(600); // as laid out
-    if (monthList.geometry().right() + Twips(60) >= List1[2]->x())
-        monthList.resize(std::max(MonthListWidth, monthList.sizeHintForColumn(0) + frame + 2),
-                         monthList.height());
+    if (months.geometry().right() + Twips(60) >= List1[2]->x())
+        months.resize(std::max(MonthListGeometry.width(), months.sizeHintForColumn(0) + frame + 2),
+                      months.height());
     const int bottom = months.geometry().bottom() + 1;
     pushDown(Command1[0]->y(), bottom + GapAboveStartButton - Command1[0]->y());
 }

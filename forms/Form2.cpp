@@ -100,7 +100,7 @@ void Form2::PrintOut(const QString& prntxt)
 // again.
 void Form2::Command_Click()
 {
-    if (printing)
+    if (printRun)
         return;
     const ReadingState& state = Module1::readingState;
     // The five files are read before the first line goes out, so a file gone since the
@@ -112,7 +112,6 @@ void Form2::Command_Click()
     }
 
     // Until the run has ended, neither button starts a second one or leaves in the middle.
-    printing = true;
     Command->setEnabled(false);
     Command2->setEnabled(false);
     printRun = std::make_unique<PrintRun>(QStringLiteral("九星占い"));
@@ -147,8 +146,9 @@ void Form2::PrintRunEnded()
     printRun.release()->deleteLater();
     Command->setEnabled(true);
     Command2->setEnabled(true);
-    printing = false;
 
+    const QString held =
+        QStringLiteral("印刷はプリンター「%1」で保留されています。\n").arg(printer);
     QString told;
     switch (result) {
     case PrintJob::Result::Completed:
@@ -156,15 +156,11 @@ void Form2::PrintRunEnded()
         break;
     // In the printing system's hands: it prints once released, so the next person comes.
     case PrintJob::Result::HeldForRelease:
-        told = QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
-                              "プリンターで印刷を開始してください。")
-                   .arg(printer);
+        told = held + QStringLiteral("プリンターで印刷を開始してください。");
         break;
     case PrintJob::Result::HeldForAuthentication:
-        told =
-            QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
-                           "印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。")
-                .arg(printer);
+        told = held + QStringLiteral(
+                          "印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。");
         break;
     case PrintJob::Result::Cancelled:
         return; // asked for: nothing to tell
@@ -189,7 +185,7 @@ void Form2::Command2_Click()
 // Not in the middle of a printout, which decides itself where the user goes next.
 void Form2::closeEvent(QCloseEvent* event)
 {
-    if (printing) {
+    if (printRun) {
         event->ignore();
         return;
     }

@@ -43,8 +43,7 @@ private:
     QPushButton* Command;
     QPushButton* Command2;
 
-    QString lineBuffer; // the line being printed
-    std::unique_ptr<PrintRun> printRun;
+    QString lineBuffer;                      // the line being printed
+    std::unique_ptr<PrintRun> printRun;      // while a printout is under way
     std::unique_ptr<PrintProgress> progress; // the run's box, gone before the run
-    bool printing = false;
 };

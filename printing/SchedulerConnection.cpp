@@ -29,7 +29,7 @@ bool SchedulerConnection::open()
 {
     startExchange();
     connection = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              AnswerSeconds * 1000, nullptr);
+                              SchedulerAnswerSeconds * 1000, nullptr);
     if (!connection) {
         gaveUp = errno == ETIMEDOUT;
         connectFailure = QString::fromLocal8Bit(std::strerror(errno));
@@ -41,7 +41,7 @@ bool SchedulerConnection::open()
 
 void SchedulerConnection::startExchange()
 {
-    deadline.setRemainingTime(AnswerSeconds * 1000);
+    deadline.setRemainingTime(SchedulerAnswerSeconds * 1000);
     gaveUp = false;
     exchangeStarted();
 }
@@ -68,8 +68,8 @@ void SchedulerConnection::heard(time_t activity)
         return;
     lastActivity = activity;
     // libcups keeps whole seconds: the bound runs from the end of that second.
-    const qint64 remaining =
-        (qint64(activity) + 1 + AnswerSeconds) * 1000 - QDateTime::currentMSecsSinceEpoch();
+    const qint64 remaining = (qint64(activity) + 1 + SchedulerAnswerSeconds) * 1000 -
+                             QDateTime::currentMSecsSinceEpoch();
     if (remaining > deadline.remainingTime())
         deadline.setRemainingTime(remaining);
     exchangeStarted();

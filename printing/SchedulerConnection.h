@@ -10,14 +10,12 @@
 #include <functional>
 
 // A connection of its own to the CUPS scheduler, on which no exchange waits longer than
-// AnswerSeconds (and at most a second more) for the scheduler: one that accepts and then says
-// nothing is given up on, never waited for. Each exchange (connecting, one question, sending a
+// SchedulerAnswerSeconds (and at most a second more) for the scheduler: one that accepts and then
+// says nothing is given up on, never waited for. Each exchange (connecting, one question, sending a
 // document) starts its own clock, and so does each question libcups asks within one.
 class SchedulerConnection
 {
 public:
-    static constexpr int AnswerSeconds = SchedulerAnswerSeconds;
-
     // Every wait ends early once abandoned says so; exchangeStarted is called as each exchange
     // starts, so that a watch on the whole job knows the scheduler is still being heard.
     SchedulerConnection(std::function<bool()> abandoned, std::function<void()> exchangeStarted);
