@@ -1,7 +1,9 @@
 // The part of a print job that talks to CUPS, built as a module of its own that the program
 // loads at its first print.
 #include "printing/DefaultDestination.h"
+#include "printing/JobFollower.h"
 #include "printing/PrintWork.h"
+#include "printing/PrinterReach.h"
 #include "printing/SchedulerConnection.h"
 
 #include <QElapsedTimer>
@@ -53,6 +55,12 @@ public:
             return std::nullopt;
         return Document{document.path, document.title};
     }
+    void jobSent(int number) { link.jobSent(link.job, number); }
+    void printerCondition(const PrinterCondition& condition)
+    {
+        link.printerCondition(link.job, condition.reasons.join(QLatin1Char(',')).toUtf8().constData(),
+                              condition.message.toUtf8().constData(), condition.unreachable ? 1 : 0);
+    }
     // Waits up to interval for a cancel; whether one came.
     bool cancelledWithin(std::chrono::milliseconds interval)
     {
@@ -71,77 +79,12 @@ constexpr std::chrono::milliseconds FollowInterval(250);
 // scheduler is.
 constexpr std::chrono::milliseconds TroubleGrace(2000);
 
-// What the scheduler says of a job and its printer.
-struct JobStatus {
-    int jobState = 0;
-    int printerState = 0;
-    QStringList printerReasons;
-    QString jobReasons;
-    QString message; // what CUPS says in words, if anything
-};
-
-QString Text(ipp_t* response, const char* name, ipp_tag_t tag)
-{
-    ipp_attribute_t* attribute = ippFindAttribute(response, name, tag);
-    QStringList values;
-    for (int i = 0; attribute && i < ippGetCount(attribute); ++i)
-        values.append(QString::fromUtf8(ippGetString(attribute, i, nullptr)));
-    return values.join(QStringLiteral(", "));
-}
-
-ipp_t* Request(ipp_op_t operation, const char* uriName, const char* resource, int value = 0)
-{
-    char uri[HTTP_MAX_URI];
-    if (value)
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                         resource, value);
-    else
-        httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                        resource);
-    ipp_t* request = ippNewRequest(operation);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    return request;
-}
-
-std::optional<JobStatus> AskStatus(SchedulerConnection& scheduler, const char* queue, int job)
-{
-    JobStatus status;
-    scheduler.startExchange();
-    ipp_t* jobResponse = cupsDoRequest(
-        scheduler.http(), Request(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%d", job), "/");
-    if (!jobResponse)
-        return std::nullopt;
-    status.jobState = ippGetInteger(ippFindAttribute(jobResponse, "job-state", IPP_TAG_ENUM), 0);
-    const QString jobMessage = Text(jobResponse, "job-state-message", IPP_TAG_TEXT);
-    status.jobReasons = Text(jobResponse, "job-state-reasons", IPP_TAG_KEYWORD);
-    ippDelete(jobResponse);
-
-    scheduler.startExchange();
-    const QByteArray printer = QByteArray("/printers/") + queue;
-    ipp_t* printerResponse = cupsDoRequest(
-        scheduler.http(),
-        Request(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printer.constData()), "/");
-    if (!printerResponse)
-        return std::nullopt;
-    status.printerState =
-        ippGetInteger(ippFindAttribute(printerResponse, "printer-state", IPP_TAG_ENUM), 0);
-    const QString printerMessage = Text(printerResponse, "printer-state-message", IPP_TAG_TEXT);
-    status.printerReasons = Text(printerResponse, "printer-state-reasons", IPP_TAG_KEYWORD)
-                                .split(QStringLiteral(", "), Qt::SkipEmptyParts);
-    ippDelete(printerResponse);
-
-    status.message = jobMessage.isEmpty() ? printerMessage : jobMessage;
-    return status;
-}
-
 // The printer's reasons that stop it printing: -report and -warning ones are for information,
 // and the printer prints on.
-QStringList PrinterErrors(const JobStatus& status)
+QStringList PrinterErrors(const PrinterCondition& condition)
 {
     QStringList errors;
-    for (const QString& reason : status.printerReasons) {
+    for (const QString& reason : condition.reasons) {
         if (reason.endsWith(QStringLiteral("-error")))
             errors.append(reason);
     }
@@ -154,9 +97,12 @@ QStringList PrinterErrors(const JobStatus& status)
 // while its documents are still coming (job-incoming), the job is on its way.
 std::optional<Result> HoldOf(const JobStatus& status)
 {
-    if (status.jobState != IPP_JSTATE_HELD)
+    if (status.state != IPP_JSTATE_HELD)
         return std::nullopt;
-    const QStringList reasons = status.jobReasons.split(QStringLiteral(", "));
+    const QStringList& reasons = status.reasons;
+    // Held before it ever went to the printer: in this computer's own queue, by job-hold-until.
+    if (reasons.contains(QLatin1String("job-hold-until-specified")) && !status.processed)
+        return Result::HeldInQueue;
     for (const char* reason : {"cups-held-for-authentication", "job-held-for-authentication"}) {
         if (reasons.contains(QLatin1String(reason)))
             return Result::HeldForAuthentication;
@@ -176,14 +122,17 @@ QString Said(const QString& message, const QString& keywords = QString())
     return said == QStringLiteral("none") ? QString() : said;
 }
 
-// Whether a state seen now has lasted TroubleGrace; since is valid while it lasts.
-bool Lasted(QElapsedTimer& since, bool seen)
+// How long a scheduler that went away during a job is waited for to come back.
+constexpr std::chrono::milliseconds SchedulerComesBack(10000);
+
+// Whether a state seen now has lasted grace; since is valid while it lasts.
+bool Lasted(QElapsedTimer& since, bool seen, std::chrono::milliseconds grace = TroubleGrace)
 {
     if (!seen)
         since.invalidate();
     else if (!since.isValid())
         since.start();
-    return since.isValid() && since.elapsed() >= TroubleGrace.count();
+    return since.isValid() && since.elapsed() >= grace.count();
 }
 
 void Work(Link& link)
@@ -202,6 +151,9 @@ void Work(Link& link)
     if (!document)
         return link.end(Result::Cancelled);
 
+    JobFollower follower(scheduler, destination.queue());
+    follower.subscribe();
+
     link.stage(Stage::Sending);
     scheduler.startExchange();
     // Every option the destination carries goes with the job, as lp sends them.
@@ -214,6 +166,8 @@ void Work(Link& link)
                              : PrintFailure{PrintFailure::Kind::JobRefused, printer,
                                             QString::fromUtf8(cupsLastErrorString())});
     }
+    link.jobSent(job);
+    follower.follow(job);
 
     // Takes the job back; whether it is gone for good.
     const auto takeBack = [&] {
@@ -223,31 +177,72 @@ void Work(Link& link)
     const auto fate = [](bool takenBack) {
         return takenBack ? PrintFailure::SentJob::TakenBack : PrintFailure::SentJob::Kept;
     };
+    // The job as the scheduler answers on it, else as its last event told, once the scheduler
+    // forgot it.
+    const auto statusOf = [&follower](const JobLook& seen) -> std::optional<JobStatus> {
+        const std::optional<JobStatus>& event = follower.lastEvent();
+        if (!seen.job)
+            return event && event->state >= IPP_JSTATE_CANCELED ? event : std::nullopt;
+        // Once ended, the job's reasons as they were at its end: CUPS's answers keep a stale one.
+        if (seen.job->state >= IPP_JSTATE_CANCELED && event && event->state == seen.job->state)
+            return JobStatus{event->state, event->reasons, seen.job->message,
+                             seen.job->printerReasons, seen.job->processed};
+        return seen.job;
+    };
+    // A completion with the signs a printer leaves that restarted in the middle of the job.
+    const auto completed = [&](const JobStatus& status) {
+        if (follower.printerLostTheJob() ||
+            status.reasons.contains(QLatin1String("job-completed-with-errors")))
+            return link.fail({PrintFailure::Kind::MaybeNotPrinted, printer});
+        link.end(Result::Completed);
+    };
     link.stage(Stage::Waiting);
-    // Each valid while the job is held to be released, or it or its printer is in trouble.
+    // Each valid while the job is held to be released, or it or its printer is in trouble, or
+    // the scheduler cannot be reached.
     QElapsedTimer held;
     QElapsedTimer trouble;
+    QElapsedTimer unheard;
+    PrinterReach reach;
+    PrinterCondition told;
     for (bool first = true;; first = false) {
         if (link.cancelledWithin(first ? std::chrono::milliseconds(0) : FollowInterval)) {
             const bool cancelled = takeBack();
-            const std::optional<JobStatus> status = AskStatus(scheduler, destination.queue(), job);
-            if (status && status->jobState == IPP_JSTATE_COMPLETED)
-                return link.end(Result::Completed);
-            if (cancelled || (status && status->jobState >= IPP_JSTATE_CANCELED))
+            const JobLook seen = follower.look();
+            const std::optional<JobStatus> status = statusOf(seen);
+            if (seen.answered && status && status->state == IPP_JSTATE_COMPLETED)
+                return completed(*status);
+            if (cancelled || (status && status->state >= IPP_JSTATE_CANCELED))
                 return link.end(Result::Cancelled);
             return link.fail(
                 {PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
         }
-        const std::optional<JobStatus> status = AskStatus(scheduler, destination.queue(), job);
-        if (!status) {
-            PrintFailure lost = scheduler.failure();
-            lost.sent = fate(takeBack());
-            return link.fail(lost);
+        const JobLook seen = follower.look();
+        if (!seen.answered) {
+            if (scheduler.timedOut()) {
+                PrintFailure lost = scheduler.failure();
+                lost.sent = fate(takeBack());
+                return link.fail(lost);
+            }
+            // Gone: started again, as an upgrade or an administrator restarts it, it is heard
+            // again within moments.
+            if (Lasted(unheard, true, SchedulerComesBack))
+                return link.fail({PrintFailure::Kind::SchedulerLost, printer, {},
+                                  PrintFailure::SentJob::Kept});
+            link.stage(Stage::Reconnecting);
+            continue;
         }
-        const QString ended = Said(status->message, status->jobReasons);
-        switch (status->jobState) {
+        Lasted(unheard, false);
+        if (seen.printerGone)
+            return link.fail({PrintFailure::Kind::PrinterDeleted, printer});
+        if (seen.restarted && !seen.job)
+            return link.fail({PrintFailure::Kind::JobLost, printer});
+        const std::optional<JobStatus> status = statusOf(seen);
+        if (!status)
+            return link.fail({PrintFailure::Kind::JobVanished, printer});
+        const QString ended = Said(status->message, status->reasons.join(QStringLiteral(", ")));
+        switch (status->state) {
         case IPP_JSTATE_COMPLETED:
-            return link.end(Result::Completed);
+            return completed(*status);
         case IPP_JSTATE_CANCELED:
             return link.fail({PrintFailure::Kind::JobCancelled, printer, ended});
         case IPP_JSTATE_ABORTED:
@@ -255,24 +250,33 @@ void Work(Link& link)
         default:
             break;
         }
+        PrinterCondition condition = seen.printer.condition;
+        // Only while the job is at the printer is the printer the one to look at.
+        condition.unreachable = status->state == IPP_JSTATE_PROCESSING &&
+                                reach.unreachable(condition, seen.printer.deviceUri);
+        if (condition != told) {
+            told = condition;
+            link.printerCondition(condition);
+        }
         // A job held to be released is never taken back: it prints once released.
         const std::optional<Result> hold = HoldOf(*status);
         if (Lasted(held, hold.has_value()))
             return link.end(*hold);
-        const bool printerStopped = status->printerState == IPP_PSTATE_STOPPED;
-        const QStringList errors = PrinterErrors(*status);
-        const bool jobStopped = status->jobState == IPP_JSTATE_STOPPED;
+        const bool printerStopped = seen.printer.state == IPP_PSTATE_STOPPED;
+        const QStringList errors = PrinterErrors(condition);
+        const bool jobStopped = status->state == IPP_JSTATE_STOPPED;
         if (Lasted(trouble, !hold && (printerStopped || jobStopped || !errors.isEmpty()))) {
             const PrintFailure::SentJob sent = fate(takeBack());
             if (printerStopped)
                 return link.fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
             if (!errors.isEmpty())
                 return link.fail({PrintFailure::Kind::PrinterError, printer,
-                                  Said(status->message, errors.join(QStringLiteral(", "))), sent});
+                                  Said(condition.message, errors.join(QStringLiteral(", "))),
+                                  sent});
             return link.fail(
                 {PrintFailure::Kind::JobStopped, printer, Said(status->message), sent});
         }
-        link.stage(status->jobState == IPP_JSTATE_PROCESSING ? Stage::Printing : Stage::Waiting);
+        link.stage(status->state == IPP_JSTATE_PROCESSING ? Stage::Printing : Stage::Waiting);
     }
 }
 

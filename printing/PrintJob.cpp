@@ -193,10 +193,29 @@ struct PrintJob::Shared {
         }
     }
 
+    static void JobSent(void* job, int number)
+    {
+        try {
+            Of(job).report([number](PrintJob& owner) { owner.number = number; });
+        } catch (...) {
+        }
+    }
+    static void ReportCondition(void* job, const char* reasons, const char* message,
+                                int unreachable)
+    {
+        try {
+            const PrinterCondition condition{
+                QString::fromUtf8(reasons).split(QLatin1Char(','), Qt::SkipEmptyParts),
+                QString::fromUtf8(message), unreachable != 0};
+            Of(job).report([condition](PrintJob& owner) { owner.onCondition(condition); });
+        } catch (...) {
+        }
+    }
+
     PrintWorkLink link()
     {
-        return {this,         &Abandoned, &ExchangeStarted, &PrinterFound,
-                &ReportStage, &End,       &Document,        &CancelledWithin};
+        return {this,         &Abandoned, &ExchangeStarted, &PrinterFound,    &ReportStage,
+                &End,         &Document,  &CancelledWithin, &JobSent,         &ReportCondition};
     }
 };
 
@@ -359,6 +378,14 @@ void PrintJob::onExchangeStarted()
 {
     if (currentResult == Result::Running && currentStage != Stage::Cancelling)
         watchdog.start();
+}
+
+void PrintJob::onCondition(const PrinterCondition& condition)
+{
+    if (currentResult != Result::Running || condition == printerState)
+        return;
+    printerState = condition;
+    emit printerConditionChanged();
 }
 
 void PrintJob::onEnded(Result result, const std::optional<PrintFailure>& failure)

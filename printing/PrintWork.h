@@ -17,7 +17,7 @@
 // exception crosses either way, and the module says its interface number before anything
 // else is asked of it: raise PrintWorkInterface with any change below, including the numbers
 // of PrintFailure's kinds and fates and of a job's stages and results.
-inline constexpr int PrintWorkInterface = 3;
+inline constexpr int PrintWorkInterface = 4;
 inline constexpr char PrintWorkModule[] = "kyusei-cups.so";
 inline constexpr char PrintWorkInterfaceName[] = "kyusei_print_work_interface";
 inline constexpr char PrintWorkEntryName[] = "kyusei_print_work";
@@ -65,6 +65,11 @@ struct PrintWorkLink {
     int (*document)(void* job, PrintWorkDocument* document);
     // Waits up to milliseconds for a cancel; nonzero if one came.
     int (*cancelledWithin)(void* job, int milliseconds);
+    // The job's number at the scheduler, once sent.
+    void (*jobSent)(void* job, int number);
+    // The printer's condition as it changes; reasons joined by commas.
+    void (*printerCondition)(void* job, const char* reasons, const char* message,
+                             int unreachable);
 };
 
 // The module's number, asked first; then its one entry, which works the job through to its end.

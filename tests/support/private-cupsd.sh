@@ -4,6 +4,11 @@
 #
 #   private-cupsd.sh start DIR [--no-queues]   a fresh scheduler in DIR, ready when this returns
 #   private-cupsd.sh stop DIR                  stops the scheduler started in DIR
+#   private-cupsd.sh crash DIR                 kills it and its backends at once, as a crash or a
+#                                              power cut does: nothing unsaved is written
+#   private-cupsd.sh relaunch DIR [--history yes|no]
+#                                              starts it again on what DIR holds, keeping (yes) or
+#                                              not keeping (no) the history of ended jobs
 #
 # Clients reach it with CUPS_SERVER=DIR/sock and CUPS_SERVERROOT=DIR/conf, PRINTER and LPDEST
 # unset. Its queues, each made from the generic PDF driver and writing its PDF to DIR/out/NAME.pdf
@@ -55,11 +60,16 @@ namespaced=no
 
 die() { echo "private-cupsd: $*" >&2; exit 1; }
 
-[[ $# -ge 2 ]] || die "usage: $0 start|stop DIR [--no-queues]"
+[[ $# -ge 2 ]] || die "usage: $0 start|stop|crash|relaunch DIR [--no-queues|--history yes|no]"
 action=$1
 dir=$2
 queues=yes
 [[ ${3:-} == --no-queues ]] && queues=no
+history=
+if [[ ${3:-} == --history ]]; then
+    [[ ${4:-} == yes || ${4:-} == no ]] || die "--history is yes or no"
+    history=$4
+fi
 [[ $dir == /* && $dir != / ]] || die "DIR must be an absolute folder: $dir"
 dir=${dir%/}
 # A local socket path is limited to 107 bytes.
@@ -92,6 +102,32 @@ stop() {
         fi
     fi
     rm -f "$dir/cupsd.pid"
+}
+
+# Every process of the scheduler's session, the scheduler's own backends and filters with it,
+# killed at once.
+crash() {
+    local pid session
+    pid=$(running_pid) || die "no scheduler runs in $dir"
+    session=$(ps -o sid= -p "$pid" | tr -d ' ')
+    # shellcheck disable=SC2046 # one pid a word
+    kill -KILL $(ps -e -o pid=,sid= | awk -v s="$session" '$2 == s { print $1 }') 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    rm -f "$dir/cupsd.pid"
+}
+
+relaunch() {
+    [[ -f $dir/$Marker ]] || die "$dir was not made by this script"
+    running_pid >/dev/null && die "a scheduler already runs in $dir"
+    if [[ -n $history ]]; then
+        local value=Yes
+        [[ $history == no ]] && value=No
+        sed -i "s/^PreserveJobHistory .*/PreserveJobHistory $value/" "$dir/conf/cupsd.conf"
+    fi
+    launch
 }
 
 write_config() {
@@ -295,5 +331,7 @@ start() {
 case $action in
     start) start ;;
     stop) stop ;;
+    crash) crash ;;
+    relaunch) relaunch ;;
     *) die "unknown action $action" ;;
 esac

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "printing/PrinterCondition.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+
+// Whether the printer behind a queue can be reached, told within a few seconds, though CUPS's
+// backends keep trying it for minutes and may say nothing meanwhile: by what CUPS's backends
+// write while they cannot connect, and, for a printer spoken to over IPP, by connecting to it
+// as the backend does. A queue of another kind (a file, USB, a printer found by DNS-SD) is only
+// judged by CUPS's words.
+class PrinterReach
+{
+public:
+    // Judges the printer once more, from what the queue says and its device; at most every few
+    // seconds is it connected to.
+    bool unreachable(const PrinterCondition& said, const QByteArray& deviceUri);
+
+private:
+    QElapsedTimer lastTry;
+    bool refused = false;
+};
