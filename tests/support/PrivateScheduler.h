@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // Fails the test unless it runs on a private CUPS scheduler of its own, as ctest starts one
 // for it: a print test must never reach the machine's printers. For Qt tests (QVERIFY2).
@@ -21,4 +24,14 @@ inline void UseSchedulerIn(const QString& folder)
     qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
     qunsetenv("PRINTER");
     qunsetenv("LPDEST");
+}
+
+// Does action (crash, stop, relaunch…, see private-cupsd.sh) to the private scheduler this
+// process prints on; whether it was done.
+inline bool TellPrivateScheduler(const QStringList& action)
+{
+    const QString folder = QFileInfo(qEnvironmentVariable("CUPS_SERVERROOT")).path();
+    QStringList arguments{QString::fromUtf8(KYUSEI_PRIVATE_CUPSD), action.first(), folder};
+    arguments.append(action.mid(1));
+    return QProcess::execute(QStringLiteral("bash"), arguments) == 0;
 }

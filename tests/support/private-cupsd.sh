@@ -6,9 +6,11 @@
 #   private-cupsd.sh stop DIR                  stops the scheduler started in DIR
 #   private-cupsd.sh crash DIR                 kills it and its backends at once, as a crash or a
 #                                              power cut does: nothing unsaved is written
-#   private-cupsd.sh relaunch DIR [--history yes|no]
+#   private-cupsd.sh relaunch DIR [--history yes|no] [--saves-after SECONDS]
 #                                              starts it again on what DIR holds, keeping (yes) or
-#                                              not keeping (no) the history of ended jobs
+#                                              not keeping (no) the history of ended jobs, and
+#                                              writing what changed to disk SECONDS after (30,
+#                                              as CUPS does by default)
 #
 # Clients reach it with CUPS_SERVER=DIR/sock and CUPS_SERVERROOT=DIR/conf, PRINTER and LPDEST
 # unset. Its queues, each made from the generic PDF driver and writing its PDF to DIR/out/NAME.pdf
@@ -42,6 +44,12 @@
 #   printer-aborts       fails the job, and the queue aborts it, as set for it
 #   printer-holds        holds the job
 #   printer-asks-for-login  holds the job until the user gives a name and password
+#   paper-warning        reports an empty tray as driverless printers do (media-empty-warning,
+#                        media-needed-warning), and waits for paper
+#   printer-restarts     restarts during the job and forgets it, and says so as CUPS's ipp
+#                        backend does before it takes the job for completed
+# and one that cannot be reached:
+#   unreachable          a network printer (socket://) on a port of this machine no one listens on
 # With --no-queues it has none at all, and so no default either.
 set -euo pipefail
 
@@ -66,10 +74,23 @@ dir=$2
 queues=yes
 [[ ${3:-} == --no-queues ]] && queues=no
 history=
-if [[ ${3:-} == --history ]]; then
-    [[ ${4:-} == yes || ${4:-} == no ]] || die "--history is yes or no"
-    history=$4
-fi
+saves_after=
+shift 2
+[[ ${1:-} == --no-queues ]] && shift
+while [[ $# -ge 2 ]]; do
+    case $1 in
+        --history)
+            [[ $2 == yes || $2 == no ]] || die "--history is yes or no"
+            history=$2
+            ;;
+        --saves-after)
+            [[ $2 =~ ^[0-9]+$ ]] || die "--saves-after is a number of seconds"
+            saves_after=$2
+            ;;
+        *) die "unknown option $1" ;;
+    esac
+    shift 2
+done
 [[ $dir == /* && $dir != / ]] || die "DIR must be an absolute folder: $dir"
 dir=${dir%/}
 # A local socket path is limited to 107 bytes.
@@ -126,6 +147,10 @@ relaunch() {
         local value=Yes
         [[ $history == no ]] && value=No
         sed -i "s/^PreserveJobHistory .*/PreserveJobHistory $value/" "$dir/conf/cupsd.conf"
+    fi
+    if [[ -n $saves_after ]]; then
+        sed -i '/^DirtyCleanInterval /d' "$dir/conf/cupsd.conf"
+        echo "DirtyCleanInterval $saves_after" >>"$dir/conf/cupsd.conf"
     fi
     launch
 }
@@ -272,6 +297,11 @@ write_server_bin() {
     install -m 755 "$TestBackend" "$bin/backend/kyusei-test"
 }
 
+# A TCP port of this machine that no one listens on.
+closed_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
 # add_test_queue NAME STEPS [lpadmin options]: a queue of the tests' own backend, doing STEPS
 # with every job.
 add_test_queue() {
@@ -326,6 +356,9 @@ start() {
     add_test_queue printer-aborts exit=failed -o printer-error-policy=abort-job
     add_test_queue printer-holds exit=hold
     add_test_queue printer-asks-for-login exit=auth-required
+    add_test_queue paper-warning set=media-empty-warning/set=media-needed-warning/sleep=600
+    add_test_queue printer-restarts clear=cups-ipp-missing-job-history/sleep=1/set=cups-ipp-conformance-failure-report/set=cups-ipp-missing-job-history/exit=ok
+    add_queue unreachable -v "socket://127.0.0.1:$(closed_port)"
 }
 
 case $action in
