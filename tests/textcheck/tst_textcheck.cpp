@@ -346,7 +346,9 @@ void TestTextCheck::messagesSayWhatIsWrong_data()
         << "opening1.txt" << QByteArray("a\r\n\r\n\r\n")
         << "opening1.txt:2: ファイルの終わりに空行が 2 行あります";
     QTest::newRow("user-defined characters, first and last of their rows")
-        << "opening1.txt" << QByteArray("\x82\xa0\xF0\x40" "a\xF9\xFC\r\n")
+        << "opening1.txt"
+        << QByteArray("\x82\xa0\xF0\x40"
+                      "a\xF9\xFC\r\n")
         << "opening1.txt:1: 外字（利用者が作る文字）があります: 0xF040, 0xF9FC（3, 6 桁目）。"
            "印刷では四角になるので、ほかの字にしてください";
 }
