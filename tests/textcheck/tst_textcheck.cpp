@@ -637,7 +637,8 @@ void TestTextCheck::programExitStatus_data()
            "終わり、段落の途中でページが変わります。この行でページが終わる生年月日はほかに "
            "26662 日あります。この行より前の行を増やすか減らして、段落の終わりか空行でページが"
            "終わるようにしてください";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "使い方: kyusei-textcheck [フォルダー]";
+    QTest::newRow("help") << QStringList{"--help"} << 0
+                          << "使い方: kyusei-textcheck [-h | --help | --version | フォルダー]";
     QTest::newRow("two folders") << QStringList{"clean", "broken"} << 2 << "";
     QTest::newRow("no such folder") << QStringList{"nowhere"} << 2 << "";
     QTest::newRow("unknown option") << QStringList{"-x"} << 2 << "";
