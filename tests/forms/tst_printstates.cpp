@@ -7,6 +7,7 @@
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
 #include "tests/support/SchedulerProxy.h"
+#include "tests/support/WindowControls.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -72,13 +73,13 @@ bool ToldOneOf(const QString& text, const QList<PrintFailure>& failures)
 
 QString StateShown(QWidget& progress)
 {
-    return progress.findChild<QLabel*>(QStringLiteral("state"))->text();
+    return ProgressState(progress)->text();
 }
 
 // What the box says of the printer, while it shows anything.
 QString PrinterStateShown(QWidget& progress)
 {
-    auto* label = progress.findChild<QLabel*>(QStringLiteral("printerState"));
+    QLabel* label = ProgressPrinterState(progress);
     return label && label->isVisible() ? label->text() : QString();
 }
 
@@ -88,11 +89,6 @@ void KeepShot(QWidget& progress, const QString& name)
     const QString folder = qEnvironmentVariable("KYUSEI_SHOTS");
     if (!folder.isEmpty())
         progress.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
-QPushButton* CancelButton(QWidget& progress)
-{
-    return progress.findChild<QPushButton*>(QStringLiteral("cancel"));
 }
 
 // Whether the box says the job is at the printer: sent, with a job number to follow.
@@ -133,7 +129,7 @@ struct SeenRun {
 void PressCancel(QWidget& progress, SeenRun& seen)
 {
     seen.shown.append(CancelPressed);
-    QTest::mouseClick(CancelButton(progress), Qt::LeftButton);
+    QTest::mouseClick(ProgressCancel(progress), Qt::LeftButton);
 }
 
 } // namespace
@@ -157,8 +153,8 @@ private slots:
     void cancelAsTheAnswerComesLate();
     void schedulerAnswersLate_data();
     void schedulerAnswersLate();
-    void drawingFailureEndsTheRun_data();
-    void drawingFailureEndsTheRun();
+    void printsWithoutATemporaryFile_data();
+    void printsWithoutATemporaryFile();
     void printerConditionIsShownAsItLasts_data();
     void printerConditionIsShownAsItLasts();
     void theJobsEndIsToldAsItWas_data();
@@ -254,14 +250,14 @@ SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& lo
             return;
         const auto note = [&] {
             const QString state =
-                StateShown(*modal) + (CancelButton(*modal)->isEnabled() ? "［中止］" : "");
+                StateShown(*modal) + (ProgressCancel(*modal)->isEnabled() ? "［中止］" : "");
             if (seen.shown.value(seen.shown.size() - 1) != state)
                 seen.shown.append(state);
         };
         note();
         if (deadline.hasExpired() && !seen.gaveUp) {
             seen.gaveUp = true;
-            QTest::mouseClick(CancelButton(*modal), Qt::LeftButton);
+            QTest::mouseClick(ProgressCancel(*modal), Qt::LeftButton);
             return;
         }
         if (look)
@@ -525,7 +521,7 @@ void TestPrintStates::schedulerAnswersLate()
     QCOMPARE(jobs.size(), silentOnceSent ? 1 : 0);
 }
 
-void TestPrintStates::drawingFailureEndsTheRun_data()
+void TestPrintStates::printsWithoutATemporaryFile_data()
 {
     QTest::addColumn<QString>("temporaryFolder"); // TMPDIR; "FILE/…" is under a regular file
     // Where even the superuser can make no file.
@@ -533,9 +529,9 @@ void TestPrintStates::drawingFailureEndsTheRun_data()
     QTest::newRow("TMPDIR names a folder no one can write in") << "/proc";
 }
 
-// The printout is drawn in a temporary file; where none can be made, the run ends by itself
-// and says why.
-void TestPrintStates::drawingFailureEndsTheRun()
+// The printout is drawn in memory and goes to the scheduler from there, so that no customer's
+// reading is ever left in a file: a temporary folder where no file can be made costs nothing.
+void TestPrintStates::printsWithoutATemporaryFile()
 {
     QFETCH(QString, temporaryFolder);
     const QString regularFile = folder.filePath(QStringLiteral("a-file"));
@@ -555,11 +551,11 @@ void TestPrintStates::drawingFailureEndsTheRun()
     const SeenRun seen = print({}, 20s);
 
     QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
-    QCOMPARE(seen.told.size(), 1);
-    const PrintFailure noFile{PrintFailure::Kind::NoTemporaryFile, {}, AnyDetail};
-    QVERIFY2(Told(noFile).match(seen.told.first()).hasMatch(), qPrintable(seen.told.first()));
-    QVERIFY(a4.jobsAfter(before).isEmpty());
-    verifyKept();
+    QCOMPARE(seen.told, QStringList{Done});
+    const QList<int> jobs = a4.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(a4.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
+    verifyReset();
 }
 
 void TestPrintStates::printerConditionIsShownAsItLasts_data()
@@ -600,7 +596,7 @@ void TestPrintStates::printerConditionIsShownAsItLasts()
         }
         // Shown long enough to see that it does not end the run; 中止 is still there to press.
         if (shown.isValid() && shown.elapsed() > 4000 && !run.shown.contains(CancelPressed)) {
-            QVERIFY(CancelButton(progress)->isEnabled());
+            QVERIFY(ProgressCancel(progress)->isEnabled());
             PressCancel(progress, run);
         }
     });

@@ -1,0 +1,352 @@
+// The print system on CUPS: the plugin that the program loads at its first print.
+#include "printing/DefaultDestination.h"
+#include "printing/JobFollower.h"
+#include "printing/PrintSystem.h"
+#include "printing/PrinterReach.h"
+#include "printing/SchedulerConnection.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+
+namespace
+{
+
+using Result = PrintResult;
+using Stage = PrintStage;
+
+// How often the job's state is asked for.
+constexpr std::chrono::milliseconds FollowInterval(250);
+// A job held, stopped or on a printer in error is taken as such once it has stayed so this
+// long, not for a state the scheduler passes through (a queue paused a moment, a paper tray
+// refilled). Timed rather than counted in answers, which come as fast or as slowly as the
+// scheduler is.
+constexpr std::chrono::milliseconds TroubleGrace(2000);
+
+// The printer's reasons that stop it printing: -report and -warning ones are for information,
+// and the printer prints on.
+QStringList PrinterErrors(const PrinterCondition& condition)
+{
+    QStringList errors;
+    for (const QString& reason : condition.reasons) {
+        if (reason.endsWith(QStringLiteral("-error")))
+            errors.append(reason);
+    }
+    return errors;
+}
+
+// Whether a held job waits to be released, by the reasons CUPS gives: job-hold-until (the
+// user's, the queue's default, or set by a backend that exited asking for a hold), a hold the
+// printer puts on every job, a job password, or credentials. Held for any other reason, as
+// while its documents are still coming (job-incoming), the job is on its way.
+std::optional<Result> HoldOf(const JobStatus& status)
+{
+    if (status.state != IPP_JSTATE_HELD)
+        return std::nullopt;
+    const QStringList& reasons = status.reasons;
+    // Held before it ever went to the printer: in this computer's own queue, by job-hold-until.
+    if (reasons.contains(QLatin1String("job-hold-until-specified")) && !status.processed)
+        return Result::HeldInQueue;
+    for (const char* reason : {"cups-held-for-authentication", "job-held-for-authentication"}) {
+        if (reasons.contains(QLatin1String(reason)))
+            return Result::HeldForAuthentication;
+    }
+    for (const char* reason :
+         {"job-hold-until-specified", "job-held-on-create", "job-password-wait"}) {
+        if (reasons.contains(QLatin1String(reason)))
+            return Result::HeldForRelease;
+    }
+    return std::nullopt;
+}
+
+// What CUPS says: words rather than keywords where it has them, nothing for its "none".
+QString Said(const QString& message, const QString& keywords = QString())
+{
+    const QString said = message.isEmpty() ? keywords : message;
+    return said == QStringLiteral("none") ? QString() : said;
+}
+
+// How long a scheduler that went away during a job is waited for to come back.
+constexpr std::chrono::milliseconds SchedulerComesBack(10000);
+
+// Whether a state seen now has lasted grace; since is valid while it lasts.
+bool Lasted(QElapsedTimer& since, bool seen, std::chrono::milliseconds grace = TroubleGrace)
+{
+    if (!seen)
+        since.invalidate();
+    else if (!since.isValid())
+        since.start();
+    return since.isValid() && since.elapsed() >= grace.count();
+}
+
+// One job on the default destination, in the order it happens: sent, then followed until it
+// has printed, is held to be released, or has failed. Each step returns whether the job goes
+// on; one that ends it has told the task how.
+class CupsJob
+{
+public:
+    CupsJob(PrintTask& asked, SchedulerConnection& connection, const DefaultDestination& found)
+        : task(asked), scheduler(connection), destination(found), printer(found.name()),
+          follower(connection, found.queue())
+    {
+    }
+
+    bool send(const PrintDocument& document);
+    void follow();
+
+private:
+    // What the job does on a cancel, on the scheduler gone or started again, on an end, a hold
+    // or trouble that the scheduler reports.
+    bool answerCancel();
+    bool answerSilence(const JobLook& seen);
+    bool answerEnd(const JobLook& seen, const std::optional<JobStatus>& status);
+    bool answerHold(const JobStatus& status);
+    bool answerTrouble(const JobStatus& status, const PrinterStatus& printerStatus);
+    void tellCondition(const JobStatus& status, const PrinterStatus& printerStatus);
+    // The job as the scheduler answers on it, else as its last event told, once the scheduler
+    // forgot it.
+    std::optional<JobStatus> statusOf(const JobLook& seen) const;
+    // A completion, with the signs a printer leaves that restarted in the middle of the job.
+    bool completed(const JobStatus& status);
+    // Takes the job back; whether it is gone for good.
+    bool takeBack();
+    PrintFailure::SentJob takenBackOrKept()
+    {
+        return takeBack() ? PrintFailure::SentJob::TakenBack : PrintFailure::SentJob::Kept;
+    }
+    bool end(Result result)
+    {
+        task.ended(result, std::nullopt);
+        return false;
+    }
+    bool fail(const PrintFailure& failure)
+    {
+        task.ended(Result::Failed, failure);
+        return false;
+    }
+
+    PrintTask& task;
+    SchedulerConnection& scheduler;
+    const DefaultDestination& destination;
+    const QString printer;
+    JobFollower follower;
+    PrinterReach reach;
+    PrinterCondition told;
+    int job = 0;
+    // Each valid while the job is held to be released, or it or its printer is in trouble, or
+    // the scheduler is not heard.
+    QElapsedTimer held;
+    QElapsedTimer trouble;
+    QElapsedTimer unheard;
+};
+
+// The document is streamed from memory, as lp sends a file: every option the destination
+// carries goes with the job. The job's events are subscribed to first, so that none is missed.
+bool CupsJob::send(const PrintDocument& document)
+{
+    follower.subscribe();
+    task.stageChanged(Stage::Sending);
+    scheduler.startExchange();
+    const QByteArray title = document.title.toUtf8();
+    const ipp_status_t created = cupsCreateDestJob(
+        scheduler.http(), destination.destination(), destination.information(), &job,
+        title.constData(), destination.optionCount(), destination.options());
+    bool sent = created <= IPP_STATUS_OK_CONFLICTING && job > 0;
+    if (sent) {
+        sent = cupsStartDestDocument(scheduler.http(), destination.destination(),
+                                     destination.information(), job, title.constData(),
+                                     CUPS_FORMAT_AUTO, 0, nullptr, 1) == HTTP_STATUS_CONTINUE &&
+               cupsWriteRequestData(scheduler.http(), document.pdf.constData(),
+                                    size_t(document.pdf.size())) == HTTP_STATUS_CONTINUE;
+        // Finished even after a failed write, to read the scheduler's answer.
+        sent = cupsFinishDestDocument(scheduler.http(), destination.destination(),
+                                      destination.information()) <= IPP_STATUS_OK_CONFLICTING &&
+               sent;
+    }
+    if (sent) {
+        task.jobSent(job);
+        follower.follow(job);
+        return true;
+    }
+    const PrintFailure failure = scheduler.timedOut()
+                                     ? scheduler.failure()
+                                     : PrintFailure{PrintFailure::Kind::JobRefused, printer,
+                                                    QString::fromUtf8(cupsLastErrorString())};
+    // A job made but not given its document all is taken back, as lp's own sending does.
+    if (job > 0)
+        takeBack();
+    return fail(failure);
+}
+
+void CupsJob::follow()
+{
+    task.stageChanged(Stage::Waiting);
+    for (auto wait = std::chrono::milliseconds(0);; wait = FollowInterval) {
+        if (task.cancelledWithin(wait)) {
+            answerCancel();
+            return;
+        }
+        const JobLook seen = follower.look();
+        if (!answerSilence(seen))
+            return;
+        if (!seen.answered)
+            continue;
+        const std::optional<JobStatus> status = statusOf(seen);
+        if (!answerEnd(seen, status))
+            return;
+        tellCondition(*status, seen.printer);
+        if (!answerHold(*status) || !answerTrouble(*status, seen.printer))
+            return;
+        task.stageChanged(status->state == IPP_JSTATE_PROCESSING ? Stage::Printing
+                                                                 : Stage::Waiting);
+    }
+}
+
+std::optional<JobStatus> CupsJob::statusOf(const JobLook& seen) const
+{
+    const std::optional<JobStatus>& event = follower.lastEvent();
+    if (!seen.job)
+        return event && event->state >= IPP_JSTATE_CANCELED ? event : std::nullopt;
+    // Once ended, the job's reasons as they were at its end: CUPS's answers keep a stale one.
+    if (seen.job->state >= IPP_JSTATE_CANCELED && event && event->state == seen.job->state)
+        return JobStatus{event->state, event->reasons, seen.job->message,
+                         seen.job->printerReasons, seen.job->processed};
+    return seen.job;
+}
+
+bool CupsJob::completed(const JobStatus& status)
+{
+    if (follower.printerLostTheJob() ||
+        status.reasons.contains(QLatin1String("job-completed-with-errors")))
+        return fail({PrintFailure::Kind::MaybeNotPrinted, printer});
+    return end(Result::Completed);
+}
+
+// The user's cancel: a job that printed all the same is told as printed.
+bool CupsJob::answerCancel()
+{
+    const bool cancelled = takeBack();
+    const JobLook seen = follower.look();
+    const std::optional<JobStatus> status = statusOf(seen);
+    if (seen.answered && status && status->state == IPP_JSTATE_COMPLETED)
+        return completed(*status);
+    if (cancelled || (status && status->state >= IPP_JSTATE_CANCELED))
+        return end(Result::Cancelled);
+    return fail({PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
+}
+
+// A scheduler that does not answer in time is given up; one that went away is waited for a
+// while, as one restarted by an upgrade or its administrator is heard again within moments.
+bool CupsJob::answerSilence(const JobLook& seen)
+{
+    if (seen.answered) {
+        Lasted(unheard, false);
+        return true;
+    }
+    if (scheduler.timedOut()) {
+        PrintFailure lost = scheduler.failure();
+        lost.sent = takenBackOrKept();
+        return fail(lost);
+    }
+    if (Lasted(unheard, true, SchedulerComesBack))
+        return fail({PrintFailure::Kind::SchedulerLost, printer, {}, PrintFailure::SentJob::Kept});
+    task.stageChanged(Stage::Reconnecting);
+    return true;
+}
+
+bool CupsJob::answerEnd(const JobLook& seen, const std::optional<JobStatus>& status)
+{
+    if (seen.printerGone)
+        return fail({PrintFailure::Kind::PrinterDeleted, printer});
+    if (seen.restarted && !seen.job)
+        return fail({PrintFailure::Kind::JobLost, printer});
+    if (!status)
+        return fail({PrintFailure::Kind::JobVanished, printer});
+    const QString said = Said(status->message, status->reasons.join(QStringLiteral(", ")));
+    switch (status->state) {
+    case IPP_JSTATE_COMPLETED:
+        return completed(*status);
+    case IPP_JSTATE_CANCELED:
+        return fail({PrintFailure::Kind::JobCancelled, printer, said});
+    case IPP_JSTATE_ABORTED:
+        return fail({PrintFailure::Kind::JobAborted, printer, said});
+    default:
+        return true;
+    }
+}
+
+// Only while the job is at the printer is the printer the one to look at, or to try.
+void CupsJob::tellCondition(const JobStatus& status, const PrinterStatus& printerStatus)
+{
+    PrinterCondition condition = printerStatus.condition;
+    condition.unreachable = status.state == IPP_JSTATE_PROCESSING &&
+                            reach.unreachable(condition, printerStatus.deviceUri);
+    if (condition == told)
+        return;
+    told = condition;
+    task.printerConditionChanged(condition);
+}
+
+// A job held to be released is never taken back: it prints once released.
+bool CupsJob::answerHold(const JobStatus& status)
+{
+    const std::optional<Result> hold = HoldOf(status);
+    return !Lasted(held, hold.has_value()) || end(*hold);
+}
+
+bool CupsJob::answerTrouble(const JobStatus& status, const PrinterStatus& printerStatus)
+{
+    const bool printerStopped = printerStatus.state == IPP_PSTATE_STOPPED;
+    const QStringList errors = PrinterErrors(printerStatus.condition);
+    const bool jobStopped = status.state == IPP_JSTATE_STOPPED;
+    const bool inTrouble = !HoldOf(status) && (printerStopped || jobStopped || !errors.isEmpty());
+    if (!Lasted(trouble, inTrouble))
+        return true;
+    const PrintFailure::SentJob sent = takenBackOrKept();
+    if (printerStopped)
+        return fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
+    if (!errors.isEmpty())
+        return fail({PrintFailure::Kind::PrinterError, printer,
+                     Said(printerStatus.condition.message, errors.join(QStringLiteral(", "))),
+                     sent});
+    return fail({PrintFailure::Kind::JobStopped, printer, Said(status.message), sent});
+}
+
+bool CupsJob::takeBack()
+{
+    scheduler.startExchange();
+    return cupsCancelJob2(scheduler.http(), destination.queue(), job, 0) == IPP_STATUS_OK;
+}
+
+} // namespace
+
+class CupsPrintSystem : public QObject, public PrintSystem
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID KYUSEI_PRINT_SYSTEM_IID)
+    Q_INTERFACES(PrintSystem)
+
+public:
+    void print(PrintTask& task) override
+    {
+        SchedulerConnection scheduler([&task] { return task.abandoned(); },
+                                      [&task] { task.exchangeStarted(); });
+        if (!scheduler.open())
+            return task.ended(Result::Failed, scheduler.failure());
+        const DefaultDestination destination(scheduler);
+        if (destination.failure())
+            return task.ended(Result::Failed, destination.failure());
+        task.printerFound(destination.name(), destination.page());
+
+        const std::optional<PrintDocument> document = task.document();
+        if (!document)
+            return task.ended(Result::Cancelled, std::nullopt);
+        CupsJob job(task, scheduler, destination);
+        if (job.send(*document))
+            job.follow();
+    }
+};
+
+#include "CupsPrintSystem.moc"
