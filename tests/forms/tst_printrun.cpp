@@ -11,6 +11,7 @@
 #include "tests/support/PdfFile.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
+#include "tests/support/WindowControls.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -339,14 +340,14 @@ void TestPrintRun::cancelDuringASlowJobTakesItBack()
         }
         if (!modal || modal->objectName() != QStringLiteral("PrintProgress") || clicked)
             return;
-        const QString state = modal->findChild<QLabel*>(QStringLiteral("state"))->text();
+        const QString state = ProgressState(*modal)->text();
         if (statesShown.value(statesShown.size() - 1) != state)
             statesShown.append(state);
         if (state != QStringLiteral("状態：印刷中"))
             return;
-        printerShown = modal->findChild<QLabel*>(QStringLiteral("printer"))->text();
+        printerShown = ProgressPrinter(*modal)->text();
         clicked = true;
-        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+        QTest::mouseClick(ProgressCancel(*modal), Qt::LeftButton);
     });
     watch.start(20);
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
