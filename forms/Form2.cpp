@@ -159,12 +159,13 @@ void Form2::PrintRunEnded()
         break;
     // Where this computer keeps it: released here, by the job's number.
     case PrintJob::Result::HeldInQueue:
-        told = QStringLiteral("印刷はこのコンピューターのプリンター「%1」の印刷待ちで保留されています"
-                              "（ジョブ番号 %2）。\n"
-                              "印刷するには、デスクトップの印刷待ちの画面でこのジョブを再開するか、"
-                              "端末で「lp -i %2 -H resume」と入力してください。")
-                   .arg(printer)
-                   .arg(jobNumber);
+        told =
+            QStringLiteral("印刷はこのコンピューターのプリンター「%1」の印刷待ちで保留されています"
+                           "（ジョブ番号 %2）。\n"
+                           "印刷するには、デスクトップの印刷待ちの画面でこのジョブを再開するか、"
+                           "端末で「lp -i %2 -H resume」と入力してください。")
+                .arg(printer)
+                .arg(jobNumber);
         break;
     case PrintJob::Result::HeldForAuthentication:
         told = held + QStringLiteral(

@@ -83,8 +83,7 @@ void PrintProgress::showStage()
     // What the printer says matters only while the job is at it.
     const bool atThePrinter =
         run.stage() == PrintJob::Stage::Printing || run.stage() == PrintJob::Stage::Waiting;
-    const QStringList lines =
-        atThePrinter ? ConditionLines(run.printerCondition()) : QStringList();
+    const QStringList lines = atThePrinter ? ConditionLines(run.printerCondition()) : QStringList();
     printerState->setText(lines.join(QLatin1Char('\n')));
     printerState->setVisible(!lines.isEmpty());
     cancelButton->setEnabled(run.stage() != PrintJob::Stage::Cancelling);

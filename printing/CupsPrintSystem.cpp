@@ -211,8 +211,8 @@ std::optional<JobStatus> CupsJob::statusOf(const JobLook& seen) const
         return event && event->state >= IPP_JSTATE_CANCELED ? event : std::nullopt;
     // Once ended, the job's reasons as they were at its end: CUPS's answers keep a stale one.
     if (seen.job->state >= IPP_JSTATE_CANCELED && event && event->state == seen.job->state)
-        return JobStatus{event->state, event->reasons, seen.job->message,
-                         seen.job->printerReasons, seen.job->processed};
+        return JobStatus{event->state, event->reasons, seen.job->message, seen.job->printerReasons,
+                         seen.job->processed};
     return seen.job;
 }
 

@@ -92,8 +92,8 @@ void JobFollower::subscribe()
     scheduler.startExchange();
     ipp_t* response = cupsDoRequest(scheduler.http(), request, "/");
     if (Succeeded(response))
-        subscription = ippGetInteger(
-            ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER), 0);
+        subscription =
+            ippGetInteger(ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER), 0);
     ippDelete(response);
 }
 
@@ -135,7 +135,8 @@ bool JobFollower::takeEvent(ipp_t* response, ipp_attribute_t*& attribute)
     QByteArray data;
     QStringList reasons, printerReasons;
     bool hasPrinterReasons = false;
-    for (; attribute && ippGetGroupTag(attribute) == IPP_TAG_EVENT_NOTIFICATION && ippGetName(attribute);
+    for (; attribute && ippGetGroupTag(attribute) == IPP_TAG_EVENT_NOTIFICATION &&
+           ippGetName(attribute);
          attribute = ippNextAttribute(response)) {
         const QByteArray name = ippGetName(attribute);
         if (name == "notify-subscription-id")
@@ -225,13 +226,15 @@ JobLook JobFollower::look()
     }
     if (Succeeded(response)) {
         ipp_attribute_t* uuid = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
-        const QByteArray answered = uuid ? QByteArray(ippGetString(uuid, 0, nullptr)) : QByteArray();
+        const QByteArray answered =
+            uuid ? QByteArray(ippGetString(uuid, 0, nullptr)) : QByteArray();
         if (!jobUuid.isEmpty() && answered != jobUuid) {
             seen.restarted = true;
         } else {
             JobStatus job;
             job.state = ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
-            job.reasons = Keywords(ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD));
+            job.reasons =
+                Keywords(ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD));
             job.message = Text(response, "job-state-message");
             job.printerReasons =
                 Keywords(ippFindAttribute(response, "job-printer-state-reasons", IPP_TAG_KEYWORD));
@@ -244,8 +247,8 @@ JobLook JobFollower::look()
     ippDelete(response);
 
     request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printerUri);
-    AskFor(request, {"printer-state", "printer-state-reasons", "printer-state-message",
-                     "device-uri"});
+    AskFor(request,
+           {"printer-state", "printer-state-reasons", "printer-state-message", "device-uri"});
     scheduler.startExchange();
     response = cupsDoRequest(scheduler.http(), request, "/");
     if (!response) {
@@ -259,7 +262,8 @@ JobLook JobFollower::look()
             Keywords(ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD));
         seen.printer.condition.message = Text(response, "printer-state-message");
         ipp_attribute_t* device = ippFindAttribute(response, "device-uri", IPP_TAG_URI);
-        seen.printer.deviceUri = device ? QByteArray(ippGetString(device, 0, nullptr)) : QByteArray();
+        seen.printer.deviceUri =
+            device ? QByteArray(ippGetString(device, 0, nullptr)) : QByteArray();
         notePrinterReasons(seen.printer.condition.reasons);
     } else {
         seen.printerGone = ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;

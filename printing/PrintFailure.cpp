@@ -70,8 +70,9 @@ QString Reason(const PrintFailure& failure)
         return QStringLiteral("印刷のシステム（CUPS）が印刷の途中で起動し直したので、"
                               "送った印刷はなくなりました。もう一度印刷してください。");
     case Kind::JobVanished:
-        return QStringLiteral("送った印刷が、どう終わったかを知らせないまま印刷のシステム（CUPS）"
-                              "から消えました。印刷されたかどうか、プリンター「%1」で確かめてください。")
+        return QStringLiteral(
+                   "送った印刷が、どう終わったかを知らせないまま印刷のシステム（CUPS）"
+                   "から消えました。印刷されたかどうか、プリンター「%1」で確かめてください。")
             .arg(printer);
     case Kind::PrinterDeleted:
         return QStringLiteral("プリンター「%1」が印刷の途中で削除されました。").arg(printer);

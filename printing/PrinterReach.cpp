@@ -60,8 +60,7 @@ bool RefusesConnection(const QByteArray& deviceUri)
     if (!addresses)
         return true;
     int socket = -1;
-    http_addrlist_t* connected =
-        httpAddrConnect2(addresses, &socket, TryMilliseconds, nullptr);
+    http_addrlist_t* connected = httpAddrConnect2(addresses, &socket, TryMilliseconds, nullptr);
     if (connected)
         close(socket);
     httpAddrFreeList(addresses);

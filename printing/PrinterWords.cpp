@@ -49,12 +49,9 @@ const QHash<QString, QString>& EndingWords()
 bool OnlyProgress(const QString& reason)
 {
     static const QStringList progress{
-        QStringLiteral("none"),
-        QStringLiteral("processing-to-stop-point"),
-        QStringLiteral("job-printing"),
-        QStringLiteral("job-incoming"),
-        QStringLiteral("job-queued"),
-        QStringLiteral("job-completed-successfully"),
+        QStringLiteral("none"),         QStringLiteral("processing-to-stop-point"),
+        QStringLiteral("job-printing"), QStringLiteral("job-incoming"),
+        QStringLiteral("job-queued"),   QStringLiteral("job-completed-successfully"),
         QStringLiteral("paused"),
     };
     return progress.contains(reason) || reason.startsWith(QLatin1String("cups-"));
@@ -108,8 +105,9 @@ QStringList ConditionLines(const PrinterCondition& condition)
 {
     QStringList lines;
     if (condition.unreachable)
-        lines.append(QStringLiteral("プリンターに接続できません。"
-                                    "プリンターの電源、ケーブル、ネットワークを確かめてください。"));
+        lines.append(
+            QStringLiteral("プリンターに接続できません。"
+                           "プリンターの電源、ケーブル、ネットワークを確かめてください。"));
     QStringList words = ActionableWords(condition);
     // Said in the line above, with what to check.
     if (condition.unreachable)

@@ -43,6 +43,6 @@ private:
     http_t* connection = nullptr;
     QDeadlineTimer deadline;
     QElapsedTimer exchangeClock; // since the exchange started, for how long it was waited for
-    time_t lastActivity = 0; // the connection's last activity seen while waiting
+    time_t lastActivity = 0;     // the connection's last activity seen while waiting
     bool gaveUp = false;
 };

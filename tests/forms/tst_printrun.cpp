@@ -493,15 +493,16 @@ void TestPrintRun::aHeldJobIsLeftToThePrinter_data()
 {
     QTest::addColumn<QString>("queue");
     QTest::addColumn<QByteArray>("lpoptions"); // the user's
-    QTest::addColumn<QString>("told"); // JOB: the job's number
+    QTest::addColumn<QString>("told");         // JOB: the job's number
     QTest::addColumn<bool>("printsOnRelease");
-    const QString release =
-        QStringLiteral("印刷はプリンター「%1」で保留されています。\nプリンターで印刷を開始してください。");
+    const QString release = QStringLiteral(
+        "印刷はプリンター「%1」で保留されています。\nプリンターで印刷を開始してください。");
     // Nothing to do at the printer: the job waits in this computer's queue, by its number.
-    const QString releaseHere = QStringLiteral(
-        "印刷はこのコンピューターのプリンター「%1」の印刷待ちで保留されています（ジョブ番号 JOB）。\n"
-        "印刷するには、デスクトップの印刷待ちの画面でこのジョブを再開するか、"
-        "端末で「lp -i JOB -H resume」と入力してください。");
+    const QString releaseHere =
+        QStringLiteral("印刷はこのコンピューターのプリンター「%"
+                       "1」の印刷待ちで保留されています（ジョブ番号 JOB）。\n"
+                       "印刷するには、デスクトップの印刷待ちの画面でこのジョブを再開するか、"
+                       "端末で「lp -i JOB -H resume」と入力してください。");
     QTest::newRow("held by the user's lpoptions")
         << "a4" << QByteArray("Dest a4 job-hold-until=indefinite\n") << releaseHere << true;
     QTest::newRow("held by the queue's default") << "held" << QByteArray() << releaseHere << true;
@@ -530,7 +531,8 @@ void TestPrintRun::aHeldJobIsLeftToThePrinter()
     const QList<int> jobs = target.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(box.title, QStringLiteral("九星占い"));
-    QCOMPARE(box.text, told.arg(queue).replace(QStringLiteral("JOB"), QString::number(jobs.first())));
+    QCOMPARE(box.text,
+             told.arg(queue).replace(QStringLiteral("JOB"), QString::number(jobs.first())));
     QCOMPARE(box.buttons, QStringList{"OK"});
     // In the printing system's hands: the next person comes.
     verifyResetForTheNextPerson();

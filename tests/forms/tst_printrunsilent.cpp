@@ -14,9 +14,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <sys/socket.h>
@@ -144,8 +144,8 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     const QRegularExpressionMatch waited =
         QRegularExpression(QStringLiteral("（([０-９]+)秒待ちました）")).match(failed.text);
     const QString digits = waited.captured(1);
-    const PrintFailure timedOut{PrintFailure::Kind::SchedulerTimedOut, {},
-                                QString::number(ReadFullWidthNumber(digits))};
+    const PrintFailure timedOut{
+        PrintFailure::Kind::SchedulerTimedOut, {}, QString::number(ReadFullWidthNumber(digits))};
     QVERIFY2(failed.text == PrintFailureText(timedOut) ||
                  failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}),
              qPrintable(failed.text));

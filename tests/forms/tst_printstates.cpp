@@ -33,10 +33,9 @@ namespace
 
 // The queues of the tests' own backend, each doing one thing with every job (private-cupsd.sh).
 const QStringList TestQueues = {
-    "hang",          "two-seconds",      "paper-out",     "paper-jam",
-    "paper-out-a-moment", "low-supplies", "printer-cancels", "printer-stops",
-    "printer-fails", "printer-aborts",   "paper-warning", "printer-restarts",
-    "unreachable"};
+    "hang",          "two-seconds",      "paper-out",     "paper-jam",     "paper-out-a-moment",
+    "low-supplies",  "printer-cancels",  "printer-stops", "printer-fails", "printer-aborts",
+    "paper-warning", "printer-restarts", "unreachable"};
 
 const QString Done = QStringLiteral("印刷が終了しました");
 const QString Cancelling = QStringLiteral("状態：取り消しています");
@@ -56,7 +55,8 @@ QRegularExpression Told(const PrintFailure& failure)
         written.detail = QStringLiteral("0");
     QString pattern = QRegularExpression::escape(PrintFailureText(written));
     if (anyWait)
-        pattern.replace(QRegularExpression::escape(QStringLiteral("０")), QStringLiteral("[０-９]+"));
+        pattern.replace(QRegularExpression::escape(QStringLiteral("０")),
+                        QStringLiteral("[０-９]+"));
     pattern.replace(QRegularExpression::escape(QStringLiteral("（%1）").arg(AnyDetail)),
                     QStringLiteral("(（[^）]*）)?"));
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
@@ -564,7 +564,8 @@ void TestPrintStates::printerConditionIsShownAsItLasts_data()
     QTest::addColumn<QString>("said"); // a line of what the box says of the printer
     QTest::newRow("a network printer that cannot be reached")
         << "unreachable"
-        << "プリンターに接続できません。プリンターの電源、ケーブル、ネットワークを確かめてください。";
+        << "プリンターに接続できません。プリンターの電源、ケーブル、ネットワークを確かめてください"
+           "。";
     QTest::newRow("out of paper, as a driverless printer says it")
         << "paper-warning"
         << "プリンターの状態：用紙がありません";
@@ -650,7 +651,8 @@ void TestPrintStates::theJobsEndIsToldAsItWas()
 
     bool deleted = false;
     const SeenRun seen = print([&](QWidget& progress, SeenRun&) {
-        if (!deleteWhilePrinting || deleted || StateShown(progress) != QStringLiteral("状態：印刷中"))
+        if (!deleteWhilePrinting || deleted ||
+            StateShown(progress) != QStringLiteral("状態：印刷中"))
             return;
         deleted = true;
         QCOMPARE(QProcess::execute(QStringLiteral("lpadmin"), {"-x", queue}), 0);
@@ -699,25 +701,28 @@ void TestPrintStates::schedulerGoesAway()
     const QByteArray server = qgetenv("CUPS_SERVER");
     const auto restore = qScopeGuard([&] { qputenv("CUPS_SERVER", server); });
     if (noneAtAll)
-        qputenv("CUPS_SERVER", QFile::encodeName(folder.filePath(QStringLiteral("no-such-socket"))));
+        qputenv("CUPS_SERVER",
+                QFile::encodeName(folder.filePath(QStringLiteral("no-such-socket"))));
 
     const QString another = folder.filePath(QStringLiteral("another.txt"));
     WriteBytes(another, "another\n");
     int ours = 0;
     int other = 0;
-    const SeenRun seen = print([&](QWidget& progress, SeenRun&) {
-        if (ours || StateShown(progress) != QStringLiteral("状態：印刷中"))
-            return;
-        const QList<int> jobs = target.jobsAfter(before);
-        QCOMPARE(jobs.size(), 1);
-        ours = jobs.first();
-        QVERIFY(TellPrivateScheduler({QStringLiteral("crash")}));
-        if (!startedAgain)
-            return;
-        QVERIFY(TellPrivateScheduler({QStringLiteral("relaunch")}));
-        other = cupsPrintFile("two-seconds", QFile::encodeName(another).constData(), "another", 0,
-                              nullptr);
-    }, 60s);
+    const SeenRun seen = print(
+        [&](QWidget& progress, SeenRun&) {
+            if (ours || StateShown(progress) != QStringLiteral("状態：印刷中"))
+                return;
+            const QList<int> jobs = target.jobsAfter(before);
+            QCOMPARE(jobs.size(), 1);
+            ours = jobs.first();
+            QVERIFY(TellPrivateScheduler({QStringLiteral("crash")}));
+            if (!startedAgain)
+                return;
+            QVERIFY(TellPrivateScheduler({QStringLiteral("relaunch")}));
+            other = cupsPrintFile("two-seconds", QFile::encodeName(another).constData(), "another",
+                                  0, nullptr);
+        },
+        60s);
 
     QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
     QCOMPARE(seen.told.size(), 1);

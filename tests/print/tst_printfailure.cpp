@@ -89,7 +89,8 @@ void TestPrintFailure::saysWhatWentWrong_data()
         {Kind::JobCancelled, q, "job-canceled-by-user, processing-to-stop-point"},
         "プリンター「a4/kyusei」で印刷が取り消されました（利用者が取り消しました）。");
     // A job that has ended is no longer being stopped, whatever reason CUPS leaves on it.
-    row("job aborted, CUPS's stale reason left out", {Kind::JobAborted, q, "processing-to-stop-point"},
+    row("job aborted, CUPS's stale reason left out",
+        {Kind::JobAborted, q, "processing-to-stop-point"},
         "プリンター「a4/kyusei」で印刷が中断されました。");
     row("a reason without words of its own, as CUPS named it",
         {Kind::PrinterError, q, "fuser-over-temp-error, media-jam-error", SentJob::TakenBack},
@@ -124,10 +125,11 @@ void TestPrintFailure::saysWhatWentWrong()
 
 void TestPrintFailure::aCompletionThatMayNotHavePrintedIsNotCalledAFailure()
 {
-    QCOMPARE(PrintFailureText({Kind::MaybeNotPrinted, QStringLiteral("a4")}),
-             QStringLiteral("プリンター「a4」は印刷を終えたと知らせましたが、途中で再起動したようで、"
-                            "印刷されていないことがあります。\n"
-                            "用紙が出ていなければ、もう一度印刷してください。"));
+    QCOMPARE(
+        PrintFailureText({Kind::MaybeNotPrinted, QStringLiteral("a4")}),
+        QStringLiteral("プリンター「a4」は印刷を終えたと知らせましたが、途中で再起動したようで、"
+                       "印刷されていないことがあります。\n"
+                       "用紙が出ていなければ、もう一度印刷してください。"));
 }
 
 QTEST_APPLESS_MAIN(TestPrintFailure)
