@@ -6,19 +6,16 @@ namespace
 {
 
 // Keywords without their severity: a printer says media-empty-error, -warning or -report as it
-// judges the state, and the person at it has the same thing to do.
+// judges the state, and the person at it has the same thing to do. Each keeps the job from
+// printing until someone sees to it.
 const QHash<QString, QString>& ActionWords()
 {
     static const QHash<QString, QString> words{
         {QStringLiteral("media-empty"), QStringLiteral("用紙がありません")},
         {QStringLiteral("media-needed"), QStringLiteral("用紙がありません")},
         {QStringLiteral("media-jam"), QStringLiteral("紙が詰まっています")},
-        {QStringLiteral("media-low"), QStringLiteral("用紙が少なくなっています")},
         {QStringLiteral("toner-empty"), QStringLiteral("トナーがありません")},
-        {QStringLiteral("toner-low"), QStringLiteral("トナーが少なくなっています")},
         {QStringLiteral("marker-supply-empty"), QStringLiteral("インクまたはトナーがありません")},
-        {QStringLiteral("marker-supply-low"),
-         QStringLiteral("インクまたはトナーが少なくなっています")},
         {QStringLiteral("door-open"), QStringLiteral("ふたが開いています")},
         {QStringLiteral("cover-open"), QStringLiteral("カバーが開いています")},
         {QStringLiteral("input-tray-missing"), QStringLiteral("用紙トレイがありません")},
@@ -27,6 +24,18 @@ const QHash<QString, QString>& ActionWords()
         {QStringLiteral("connecting-to-device"), QStringLiteral("プリンターに接続できません")},
         {QStringLiteral("timed-out"), QStringLiteral("プリンターが応答しません")},
         {QStringLiteral("shutdown"), QStringLiteral("プリンターの電源が切れています")},
+    };
+    return words;
+}
+
+// Supplies running out: worth knowing, while the printer prints on.
+const QHash<QString, QString>& NoticeWords()
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("media-low"), QStringLiteral("用紙が少なくなっています")},
+        {QStringLiteral("toner-low"), QStringLiteral("トナーが少なくなっています")},
+        {QStringLiteral("marker-supply-low"),
+         QStringLiteral("インクまたはトナーが少なくなっています")},
     };
     return words;
 }
@@ -74,20 +83,22 @@ QString ReasonInWords(const QString& reason)
     if (OnlyProgress(reason))
         return QString();
     const QString keyword = WithoutSeverity(reason);
-    if (const auto words = ActionWords().constFind(keyword); words != ActionWords().cend())
-        return *words;
+    for (const QHash<QString, QString>* table : {&ActionWords(), &NoticeWords()}) {
+        if (const auto words = table->constFind(keyword); words != table->cend())
+            return *words;
+    }
     return EndingWords().value(reason, reason);
 }
 
 namespace
 {
 
-// The reasons of the condition that have words of ours, each said once.
-QStringList ActionableWords(const PrinterCondition& condition)
+// The reasons of the condition that have words in table, each said once.
+QStringList WordsOf(const PrinterCondition& condition, const QHash<QString, QString>& table)
 {
     QStringList said;
     for (const QString& reason : condition.reasons) {
-        const QString words = ActionWords().value(WithoutSeverity(reason));
+        const QString words = table.value(WithoutSeverity(reason));
         if (!words.isEmpty() && !said.contains(words))
             said.append(words);
     }
@@ -98,7 +109,7 @@ QStringList ActionableWords(const PrinterCondition& condition)
 
 bool NeedsAttention(const PrinterCondition& condition)
 {
-    return condition.unreachable || !ActionableWords(condition).isEmpty();
+    return condition.unreachable || !WordsOf(condition, ActionWords()).isEmpty();
 }
 
 QStringList ConditionLines(const PrinterCondition& condition)
@@ -108,7 +119,7 @@ QStringList ConditionLines(const PrinterCondition& condition)
         lines.append(
             QStringLiteral("プリンターに接続できません。"
                            "プリンターの電源、ケーブル、ネットワークを確かめてください。"));
-    QStringList words = ActionableWords(condition);
+    QStringList words = WordsOf(condition, ActionWords()) + WordsOf(condition, NoticeWords());
     // Said in the line above, with what to check.
     if (condition.unreachable)
         words.removeAll(QStringLiteral("プリンターに接続できません"));

@@ -11,7 +11,8 @@
 QString ReasonInWords(const QString& reason);
 
 // Whether a printer in this condition keeps the job from printing until someone sees to it:
-// it cannot be reached, or it reports a reason of ours (out of paper, a jam, a cover open…).
+// it cannot be reached, or it reports it is out of paper, jammed, open… Supplies running low
+// are told, but the printer prints on.
 bool NeedsAttention(const PrinterCondition& condition);
 
 // What the progress box says of the printer, one line each: that it cannot be reached and what

@@ -83,12 +83,19 @@ QString PrinterStateShown(QWidget& progress)
     return label && label->isVisible() ? label->text() : QString();
 }
 
-// The box as it is painted, kept where KYUSEI_SHOTS names a folder, for a person to look at.
-void KeepShot(QWidget& progress, const QString& name)
+// The box as it is painted at each change, kept where KYUSEI_SHOTS names a folder, for a
+// person to look at: named for the test, its row and the change.
+void KeepShot(QWidget& progress, qsizetype change)
 {
     const QString folder = qEnvironmentVariable("KYUSEI_SHOTS");
-    if (!folder.isEmpty())
-        progress.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    if (folder.isEmpty())
+        return;
+    QString name = QStringLiteral("%1-%2-%3")
+                       .arg(QLatin1String(QTest::currentTestFunction()),
+                            QLatin1String(QTest::currentDataTag()))
+                       .arg(change);
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]+")), QStringLiteral("_"));
+    progress.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 // Whether the box says the job is at the printer: sent, with a job number to follow.
@@ -237,6 +244,8 @@ SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& lo
                                std::chrono::milliseconds limit)
 {
     SeenRun seen;
+    QString lastPainted;
+    qsizetype changes = 0;
     const QDeadlineTimer deadline(limit);
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
@@ -253,6 +262,11 @@ SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& lo
                 StateShown(*modal) + (ProgressCancel(*modal)->isEnabled() ? "［中止］" : "");
             if (seen.shown.value(seen.shown.size() - 1) != state)
                 seen.shown.append(state);
+            const QString painted = state + PrinterStateShown(*modal);
+            if (painted != lastPainted) {
+                lastPainted = painted;
+                KeepShot(*modal, ++changes);
+            }
         };
         note();
         if (deadline.hasExpired() && !seen.gaveUp) {
@@ -593,7 +607,6 @@ void TestPrintStates::printerConditionIsShownAsItLasts()
             shown.start();
             within = pressed.elapsed();
             stateWhenShown = StateShown(progress);
-            KeepShot(progress, queue);
         }
         // Shown long enough to see that it does not end the run; 中止 is still there to press.
         if (shown.isValid() && shown.elapsed() > 4000 && !run.shown.contains(CancelPressed)) {
