@@ -68,7 +68,8 @@ JobFollower::JobFollower(SchedulerConnection& connection, const char* queueName)
 
 JobFollower::~JobFollower()
 {
-    if (!subscription || !scheduler.http())
+    // A scheduler that let the last question go unanswered is not asked again on the way out.
+    if (!subscription || !scheduler.http() || scheduler.timedOut())
         return;
     ipp_t* request = NewRequest(IPP_OP_CANCEL_SUBSCRIPTION, "printer-uri", printerUri);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id",

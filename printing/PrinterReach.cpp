@@ -42,9 +42,16 @@ constexpr std::chrono::milliseconds TryEvery(3000);
 // How long a try waits for the printer to answer.
 constexpr int TryMilliseconds = 1500;
 
+} // namespace
+
+PrinterReach::~PrinterReach()
+{
+    httpAddrFreeList(addresses);
+}
+
 // Whether a printer of this device, spoken to over IPP or HTTP, refuses or does not answer a
 // connection; false where the device is not one of those.
-bool RefusesConnection(const QByteArray& deviceUri)
+bool PrinterReach::refusesConnection(const QByteArray& deviceUri)
 {
     char scheme[32], user[256], host[256], resource[1024];
     int port = 0;
@@ -55,25 +62,25 @@ bool RefusesConnection(const QByteArray& deviceUri)
     const QByteArray kind(scheme);
     if (kind != "ipp" && kind != "ipps" && kind != "http" && kind != "https")
         return false;
-    http_addrlist_t* addresses =
-        httpAddrGetList(host, AF_UNSPEC, QByteArray::number(port).constData());
+    if (addressesOf != deviceUri) {
+        httpAddrFreeList(addresses);
+        addresses = httpAddrGetList(host, AF_UNSPEC, QByteArray::number(port).constData());
+        addressesOf = deviceUri;
+    }
     if (!addresses)
         return true;
     int socket = -1;
     http_addrlist_t* connected = httpAddrConnect2(addresses, &socket, TryMilliseconds, nullptr);
     if (connected)
         close(socket);
-    httpAddrFreeList(addresses);
     return !connected;
 }
-
-} // namespace
 
 bool PrinterReach::unreachable(const PrinterCondition& said, const QByteArray& deviceUri)
 {
     if (!lastTry.isValid() || lastTry.elapsed() >= TryEvery.count()) {
         lastTry.start();
-        refused = RefusesConnection(deviceUri);
+        refused = refusesConnection(deviceUri);
     }
     return refused || SaysItCannotConnect(said.message) ||
            said.reasons.contains(QStringLiteral("offline-report")) ||

@@ -2,6 +2,8 @@
 
 #include "printing/PrinterCondition.h"
 
+#include <cups/http.h>
+
 #include <QByteArray>
 #include <QElapsedTimer>
 
@@ -17,7 +19,18 @@ public:
     // seconds is it connected to.
     bool unreachable(const PrinterCondition& said, const QByteArray& deviceUri);
 
+    PrinterReach() = default;
+    ~PrinterReach();
+    PrinterReach(const PrinterReach&) = delete;
+    PrinterReach& operator=(const PrinterReach&) = delete;
+
 private:
+    bool refusesConnection(const QByteArray& deviceUri);
+
     QElapsedTimer lastTry;
     bool refused = false;
+    // The printer's addresses, looked up once: a name server that is slow to answer holds up
+    // the job's thread no more than once.
+    QByteArray addressesOf;
+    http_addrlist_t* addresses = nullptr;
 };
