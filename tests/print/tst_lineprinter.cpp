@@ -306,7 +306,7 @@ void TestLinePrinter::aFullPageGoesOnToTheNext()
     const int before = queue.lastJob();
     const QStringList lines = NumberedLines(LinesPerPage + 2);
     {
-        LinePrinter printer(LinesPerPage, A4Page());
+        LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
         for (const QString& line : lines)
             QVERIFY(!printer.printLine(line));
         QVERIFY(!printer.finish());
@@ -325,7 +325,7 @@ void TestLinePrinter::breakRequestsAddNoEmptyPages()
     const PrintQueue queue(QStringLiteral("a4"));
     const int before = queue.lastJob();
     {
-        LinePrinter printer(LinesPerPage, A4Page());
+        LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
         printer.newPage();
         QVERIFY(!printer.printLine(QStringLiteral("一ページ目")));
         printer.newPage();
@@ -347,7 +347,7 @@ void TestLinePrinter::nothingPrintedSendsNothing()
 {
     const PrintQueue queue(QStringLiteral("a4"));
     const int before = queue.lastJob();
-    LinePrinter printer(LinesPerPage, A4Page());
+    LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
     printer.newPage();
     QCOMPARE(printer.finish(), std::nullopt);
     QVERIFY(printer.takeDocument().isEmpty());
@@ -359,7 +359,7 @@ void TestLinePrinter::anAbandonedDocumentSendsNothing()
     const PrintQueue queue(QStringLiteral("a4"));
     const int before = queue.lastJob();
     {
-        LinePrinter printer(LinesPerPage, A4Page());
+        LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
         for (const QString& line : NumberedLines(LinesPerPage + 1))
             QVERIFY(!printer.printLine(line));
         QVERIFY(printer.takeDocument().isEmpty());
