@@ -58,11 +58,12 @@ QString UserOptions()
     return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
 }
 
-// The paper settings a test gives the user and the system: the user's lpoptions, and a
-// papersize file named by PAPERCONF in place of /etc/papersize.
+// The paper settings a test gives the user and the system: the user's lpoptions, a papersize
+// file named by PAPERCONF in place of /etc/papersize, and PAPERSIZE.
 struct PaperSettings {
     QByteArray lpoptions;
     QByteArray papersize;
+    QByteArray papersizeVariable = {};
 };
 
 // Sends a finished document to the default destination; whether it printed.
@@ -142,6 +143,7 @@ void TestLinePrinter::cleanup()
 {
     QFile::remove(UserOptions());
     qunsetenv("PAPERCONF");
+    qunsetenv("PAPERSIZE");
 }
 
 void TestLinePrinter::printAsSent(const QString& queue, const PaperSettings& settings,
@@ -159,6 +161,10 @@ void TestLinePrinter::printAsSent(const QString& queue, const PaperSettings& set
     paperConf.write(settings.papersize);
     paperConf.close();
     qputenv("PAPERCONF", QFile::encodeName(paperConf.fileName()));
+    if (settings.papersizeVariable.isEmpty())
+        qunsetenv("PAPERSIZE");
+    else
+        qputenv("PAPERSIZE", settings.papersizeVariable);
 
     const PrintQueue target(queue);
     const int before = target.lastJob();
@@ -434,6 +440,8 @@ void TestLinePrinter::paperIsTheOneLpPrintsOn_data()
         << "a4" << PaperSettings{"Dest a4 media=Letter\n", {}} << letter;
     QTest::newRow("the user's lpoptions media by its PWG name, on cups-pdf")
         << "cups-pdf" << PaperSettings{"Dest cups-pdf media=na_letter_8.5x11in\n", {}} << letter;
+    QTest::newRow("the user's lpoptions media with a tray beside the size")
+        << "letter" << PaperSettings{"Dest letter media=A4,Tray1\n", {}} << a4;
     QTest::newRow("the user's lpoptions PageSize, a driver's name")
         << "letter" << PaperSettings{"Dest letter PageSize=Legal\n", {}} << QSizeF(612, 1008);
     QTest::newRow("the user's paper over the system's")
@@ -442,6 +450,8 @@ void TestLinePrinter::paperIsTheOneLpPrintsOn_data()
         << "cups-pdf" << PaperSettings{{}, "letter\n"} << a4;
     QTest::newRow("no paper from the queue: the system's papersize")
         << "raw" << PaperSettings{{}, "letter\n"} << letter;
+    QTest::newRow("no paper from the queue: PAPERSIZE over the papersize file")
+        << "raw" << PaperSettings{{}, "a5\n", "letter"} << letter;
     QTest::newRow("the system's papersize after a comment")
         << "raw" << PaperSettings{{}, "# the system's paper\na5\n"} << QSizeF(420, 595);
     QTest::newRow("no paper anywhere: A4") << "raw" << PaperSettings{} << a4;
