@@ -143,6 +143,7 @@ void TestCommandLine::refused_data()
         << Kyusei << QStringList{"-platform", "offscreen"} << unknown + "-platform";
     QTest::newRow("help and more") << Kyusei << QStringList{"--help", "extra"} << unknown + "extra";
     QTest::newRow("help and version") << Kyusei << QStringList{"--help", "--version"} << single;
+    QTest::newRow("short help and version") << Kyusei << QStringList{"-h", "--version"} << single;
     QTest::newRow("version twice") << Kyusei << QStringList{"--version", "--version"} << single;
     QTest::newRow("kyusei-textcheck unknown option")
         << TextCheck << QStringList{"--versions"}
