@@ -12,6 +12,7 @@
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <cups/ipp.h>
@@ -58,6 +60,13 @@ bool Lpoptions(const QStringList& arguments)
     process.start(QStringLiteral("lpoptions"), arguments);
     return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
+}
+
+// Whether a screen reader hears the option as chosen.
+bool ReadAsChecked(QRadioButton* option)
+{
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(option);
+    return heard && heard->state().checked;
 }
 
 } // namespace
@@ -198,11 +207,14 @@ void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
 
 void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
 {
-    // A second reading of another date, chosen by clicks: 1 February 1936, whose day list is
-    // the 29 days of a leap February.
+    // A second reading of another date and sex, chosen by clicks: a woman born 1 February
+    // 1936, whose day list is the 29 days of a leap February.
     QTest::mouseClick(driver.backButton(), Qt::LeftButton);
     ClickRow(driver.list1(0), 1936 - 1926);
     ClickRow(driver.list1(1), 1);
+    auto* female = driver.form1()->findChild<QRadioButton*>("Option1_1");
+    QTest::mouseClick(female, Qt::LeftButton, {}, female->rect().center());
+    QVERIFY(ReadAsChecked(female));
     QCOMPARE(driver.list1(2)->count(), 29);
     for (const QString& file : BuildReadingFiles(folder.path(), ComputeReadingNumbers(10, 1, 0)))
         WriteReadingFile(file, {QFileInfo(file).fileName()});
@@ -223,6 +235,9 @@ void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
     QCOMPARE(Items(driver.resultList()), shown);
     verifyResetForTheNextPerson();
     QCOMPARE(driver.list1(2)->count(), 31);
+    // The next customer is often of the same sex: the choice stays.
+    QVERIFY(ReadAsChecked(female));
+    QVERIFY(!ReadAsChecked(driver.form1()->findChild<QRadioButton*>("Option1_0")));
 }
 
 void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
