@@ -2,6 +2,7 @@
 
 #include "benchmarks/ResultTable.h"
 #include "benchmarks/Timing.h"
+#include "harness/SchedulerEnvironment.h"
 #include "printing/PrintFailure.h"
 #include "printing/PrintRun.h"
 #include "reading/Calendar.h"
@@ -9,7 +10,6 @@
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingNumbers.h"
 #include "reading/ReadingTexts.h"
-#include "tests/support/PrivateScheduler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "forms/Application.h"
 #include "forms/Form1.h"
 #include "forms/Form2.h"
-#include "tests/support/ModalBoxes.h"
+#include "harness/ModalBoxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -444,9 +444,13 @@ void Form1::ReturnToEntry()
 void Form1::ResetForNextPerson()
 {
     Text1->setText(QString());
-    // From the top, as at start, so that 1979 comes into view where it was then.
-    List1[0]->scrollToTop();
     List1[0]->setCurrentRow(InitialYearIndex);
     List1[1]->setCurrentRow(0);
     List1[2]->setCurrentRow(0);
+    // Each list as it was first shown: from its top, scrolled just far enough to show its
+    // selection, whether the selection moved or stayed where it was.
+    for (QListWidget* list : List1) {
+        list->scrollToTop();
+        list->scrollToItem(list->currentItem());
+    }
 }

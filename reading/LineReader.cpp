@@ -2,8 +2,8 @@
 
 #include "reading/Cp932.h"
 #include "reading/RawLine.h"
+#include "reading/WholeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& receive)
@@ -15,14 +15,8 @@ std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& rece
         return ReadError{ReadError::Kind::NotAFile, path, {}};
 
     QByteArray bytes;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return ReadError{ReadError::Kind::Unreadable, path, file.errorString()};
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return ReadError{ReadError::Kind::Unreadable, path, file.errorString()};
-    }
+    if (std::optional<QString> reason = ReadWholeFile(path, bytes))
+        return ReadError{ReadError::Kind::Unreadable, path, *reason};
     // One decoding for the whole file, which is much faster than one a line. It leaves every
     // CR and LF where the bytes had it, neither ever being part of a character, so each line of
     // the split is found in the text between the same line feeds.

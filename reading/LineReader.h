@@ -12,7 +12,7 @@ struct ReadError {
     enum class Kind { Missing, NotAFile, Unreadable };
     Kind kind = Kind::Missing;
     QString path;
-    QString detail; // the system's own words, when there are any
+    QString detail; // the system's reason, in the program's words, when there is one
 };
 
 using LineReceiver = std::function<void(const QString& line)>;

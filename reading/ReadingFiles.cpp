@@ -20,7 +20,8 @@ QString MonthStarFileName(int monthStar)
 
 QString DayFileName(int cycle)
 {
-    return cycle == 0 ? QStringLiteral("30.TXT") : QStringLiteral("3%1.txt").arg(cycle);
+    return DayOfCycle(cycle) == CycleDays ? QStringLiteral("30.TXT")
+                                          : QStringLiteral("3%1.txt").arg(cycle);
 }
 
 std::array<QString, 80> AllReadingFileNames()
@@ -29,11 +30,11 @@ std::array<QString, 80> AllReadingFileNames()
     auto out = names.begin();
     *out++ = Opening1;
     *out++ = Opening2;
-    for (int star = 1; star <= 9; ++star)
+    for (int star = 1; star <= Stars; ++star)
         *out++ = NatalStarFileName(star);
-    for (int star = 1; star <= 9; ++star)
+    for (int star = 1; star <= Stars; ++star)
         *out++ = MonthStarFileName(star);
-    for (int cycle = 0; cycle < 60; ++cycle)
+    for (int cycle = 0; cycle < CycleDays; ++cycle)
         *out++ = DayFileName(cycle);
     return names;
 }

@@ -6,6 +6,16 @@
 #include <cstdint>
 #include <limits>
 
+constexpr int Stars = 9;
+constexpr int CycleDays = 60;
+
+// A day's place in the sixty-day cycle, 1 (甲子) to 60 (癸亥), from its cycle number: the cycle
+// counts by remainders of 60, so the sixtieth day is cycle 0.
+constexpr int DayOfCycle(int cycle)
+{
+    return cycle == 0 ? CycleDays : cycle;
+}
+
 // The four numbers that choose a reading, with the leap-year values they come from.
 struct ReadingNumbers {
     std::int16_t star = 0;         // [1, 9] natal star of the calendar year
@@ -14,7 +24,7 @@ struct ReadingNumbers {
     std::int16_t leapCount = 0;    // [0, 18] leap years 1926..birth year
     std::int16_t leapYear = 0;     // 0 or 1
     std::int16_t dayOfYear = 0;    // [0, 365] 1 January is 0
-    std::int16_t cycle = 0; // [0, 59] sixty-day cycle, 1 is 甲子, 0 the sixtieth day 癸亥
+    std::int16_t cycle = 0;        // [0, 59] sixty-day cycle, see DayOfCycle
 
     friend bool operator==(const ReadingNumbers&, const ReadingNumbers&) = default;
 };
@@ -25,9 +35,7 @@ struct ReadingNumbers {
 constexpr ReadingNumbers ComputeReadingNumbers(std::int16_t yearIndex, std::int16_t monthIndex,
                                                std::int16_t dayIndex) noexcept
 {
-    constexpr int Stars = 9;
     constexpr int MonthsInYear = 12;
-    constexpr int CycleDays = 60;
     // The star falls by one a year and 2000 is a year of the ninth star, so the years from a
     // year to 2000 give its star: 74 - yearIndex.
     constexpr int NinthStarYear = 2000;

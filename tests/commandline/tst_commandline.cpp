@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,18 +11,23 @@ namespace
 struct Run {
     QProcess::ExitStatus exitStatus = QProcess::CrashExit;
     int exitCode = -1;
-    QString out;
-    QString err;
+    QByteArray out;
+    QByteArray err;
 };
 
-// Runs program as from a terminal without any display: the X11 platform is asked for and no
-// server named, so that a program that opened a window would end on Qt's abort instead.
-Run RunWithoutDisplay(const QString& program, const QStringList& arguments)
+// Runs program as from a terminal without any display, in the locale named: the X11 platform is
+// asked for and no server named, so that a program that opened a window would end on Qt's abort
+// instead.
+Run RunWithoutDisplay(const QString& program, const QStringList& arguments,
+                      const QString& locale = QStringLiteral("C.UTF-8"))
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                             "LANG", "LC_ALL", "LC_CTYPE", "LANGUAGE"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LANG"), locale);
+    environment.insert(QStringLiteral("LOCPATH"), QStringLiteral(LOCALE_DIR));
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -34,9 +40,15 @@ Run RunWithoutDisplay(const QString& program, const QStringList& arguments)
     }
     run.exitStatus = process.exitStatus();
     run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
     return run;
+}
+
+// What a terminal in UTF-8 shows of the bytes.
+QString Utf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes);
 }
 
 const QString Kyusei = QStringLiteral(KYUSEI_PROGRAM);
@@ -58,6 +70,8 @@ private slots:
     void helpNamesTheFolderTheTextsAreReadFrom();
     void refused_data();
     void refused();
+    void inTheTerminalsEncoding_data();
+    void inTheTerminalsEncoding();
 };
 
 // The environment the other tests rely on: here the program tries to open its window, and
@@ -66,7 +80,7 @@ void TestCommandLine::withoutArgumentsTheWindowNeedsADisplay()
 {
     const Run run = RunWithoutDisplay(Kyusei, {});
     QCOMPARE(run.exitStatus, QProcess::CrashExit);
-    QVERIFY2(run.err.contains(u"xcb"), qPrintable(run.err));
+    QVERIFY2(Utf8(run.err).contains(u"xcb"), run.err.constData());
 }
 
 void TestCommandLine::version_data()
@@ -85,8 +99,8 @@ void TestCommandLine::version()
     const Run run = RunWithoutDisplay(program, {QStringLiteral("--version")});
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, expected);
-    QCOMPARE(run.err, QString());
+    QCOMPARE(Utf8(run.out), expected);
+    QCOMPARE(run.err, QByteArray());
 }
 
 void TestCommandLine::help_data()
@@ -102,12 +116,12 @@ void TestCommandLine::help()
     const Run run = RunWithoutDisplay(Kyusei, {option});
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QString());
-    const QStringList lines = run.out.split(u'\n');
-    QCOMPARE(lines.first(), "使い方: kyusei [--help | --version]");
+    QCOMPARE(run.err, QByteArray());
+    const QString out = Utf8(run.out);
+    QCOMPARE(out.split(u'\n').first(), "使い方: kyusei [-h | --help | --version]");
     for (const char* said : {"九星気学の鑑定文", "既定のプリンターに印刷します",
                              "ほかの引数は受け付けません", "--version", "鑑定文の 80 ファイル"})
-        QVERIFY2(run.out.contains(QString::fromUtf8(said)), said);
+        QVERIFY2(out.contains(QString::fromUtf8(said)), said);
 }
 
 // The folder the program really reads: that of the executable, wherever it is.
@@ -122,7 +136,8 @@ void TestCommandLine::helpNamesTheFolderTheTextsAreReadFrom()
         const Run run = RunWithoutDisplay(program, {QStringLiteral("--help")});
         QCOMPARE(run.exitCode, 0);
         const QString shown = QFileInfo(program).canonicalPath();
-        QVERIFY2(run.out.split(u'\n').contains(QStringLiteral("  ") + shown), qPrintable(run.out));
+        QVERIFY2(Utf8(run.out).split(u'\n').contains(QStringLiteral("  ") + shown),
+                 run.out.constData());
     }
 }
 
@@ -133,21 +148,32 @@ void TestCommandLine::refused_data()
     QTest::addColumn<QString>("firstError");
 
     const QString unknown = QStringLiteral("kyusei: 知らない引数です: ");
-    const QString single = QStringLiteral("kyusei: 引数は一つだけ指定できます");
-    QTest::newRow("unknown option") << Kyusei << QStringList{"--bogus"} << unknown + "--bogus";
-    QTest::newRow("unknown short option") << Kyusei << QStringList{"-v"} << unknown + "-v";
+    const QString option = QStringLiteral("kyusei: 知らないオプションです: ");
+    const QString alone = QStringLiteral(" はほかの引数と一緒には指定できません");
+    QTest::newRow("unknown option") << Kyusei << QStringList{"--bogus"} << option + "--bogus";
+    QTest::newRow("unknown short option") << Kyusei << QStringList{"-v"} << option + "-v";
     QTest::newRow("a file name") << Kyusei << QStringList{"reading.txt"} << unknown + "reading.txt";
     QTest::newRow("an empty argument") << Kyusei << QStringList{""} << unknown;
-    QTest::newRow("end of options") << Kyusei << QStringList{"--"} << unknown + "--";
+    QTest::newRow("end of options, where there is nothing after them")
+        << Kyusei << QStringList{"--"} << option + "--";
     QTest::newRow("Qt's own option")
-        << Kyusei << QStringList{"-platform", "offscreen"} << unknown + "-platform";
+        << Kyusei << QStringList{"-platform", "offscreen"} << option + "-platform";
     QTest::newRow("help and more") << Kyusei << QStringList{"--help", "extra"} << unknown + "extra";
-    QTest::newRow("help and version") << Kyusei << QStringList{"--help", "--version"} << single;
-    QTest::newRow("short help and version") << Kyusei << QStringList{"-h", "--version"} << single;
-    QTest::newRow("version twice") << Kyusei << QStringList{"--version", "--version"} << single;
+    QTest::newRow("help and version")
+        << Kyusei << QStringList{"--help", "--version"} << "kyusei: --help" + alone;
+    QTest::newRow("version twice")
+        << Kyusei << QStringList{"--version", "--version"} << "kyusei: --version" + alone;
     QTest::newRow("kyusei-textcheck unknown option")
         << TextCheck << QStringList{"--versions"}
-        << QStringLiteral("知らないオプションです: --versions");
+        << QStringLiteral("kyusei-textcheck: 知らないオプションです: --versions");
+    QTest::newRow("kyusei-textcheck two folders")
+        << TextCheck << QStringList{"a", "b"}
+        << QStringLiteral("kyusei-textcheck: フォルダーは一つだけ指定できます");
+    QTest::newRow("kyusei-textcheck help and a folder")
+        << TextCheck << QStringList{"-h", "texts"} << "kyusei-textcheck: -h" + alone;
+    QTest::newRow("kyusei-textcheck an option after the end of options is a folder")
+        << TextCheck << QStringList{"--", "-x"}
+        << QStringLiteral("kyusei-textcheck: フォルダーがありません: -x");
 }
 
 void TestCommandLine::refused()
@@ -158,8 +184,44 @@ void TestCommandLine::refused()
     const Run run = RunWithoutDisplay(program, arguments);
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 2);
-    QCOMPARE(run.out, QString());
-    QCOMPARE(run.err.split(u'\n').first(), firstError);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(Utf8(run.err).split(u'\n').first(), firstError);
+}
+
+void TestCommandLine::inTheTerminalsEncoding_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("kyusei --help") << Kyusei << QStringList{"--help"} << 0;
+    QTest::newRow("kyusei refusing an argument") << Kyusei << QStringList{"-x"} << 2;
+    QTest::newRow("kyusei-textcheck --help") << TextCheck << QStringList{"--help"} << 0;
+    QTest::newRow("kyusei-textcheck on its own folder") << TextCheck << QStringList{} << 0;
+    QTest::newRow("kyusei-textcheck on a folder that is not there")
+        << TextCheck << QStringList{"どこにもないフォルダー"} << 2;
+}
+
+// A terminal in EUC-JP shows what one in UTF-8 does: the same words, each in the bytes of the
+// terminal's own encoding.
+void TestCommandLine::inTheTerminalsEncoding()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const Run utf8 = RunWithoutDisplay(program, arguments, QStringLiteral("ja_JP.UTF-8"));
+    const Run eucJp = RunWithoutDisplay(program, arguments, QStringLiteral("ja_JP.eucJP"));
+    QCOMPARE(eucJp.exitCode, exitCode);
+    QCOMPARE(utf8.exitCode, exitCode);
+
+    const QByteArray& utf8Bytes = exitCode == 2 ? utf8.err : utf8.out;
+    const QByteArray& eucJpBytes = exitCode == 2 ? eucJp.err : eucJp.out;
+    QVERIFY(utf8Bytes.contains("\xE3")); // Japanese in UTF-8, or the comparison tells nothing
+    QStringDecoder fromEucJp("EUC-JP");
+    QVERIFY(fromEucJp.isValid());
+    const QString decoded = fromEucJp.decode(eucJpBytes);
+    QVERIFY2(!fromEucJp.hasError(), eucJpBytes.constData());
+    QCOMPARE(decoded, Utf8(utf8Bytes));
+    QVERIFY(eucJpBytes != utf8Bytes);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,6 +1,7 @@
 #include "tests/forms/ReadingDriver.h"
 
 #include "forms/Form2.h"
+#include "tests/support/WindowControls.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -66,29 +67,32 @@ Form2* ReadingDriver::form2() const
 
 QLineEdit* ReadingDriver::text1() const
 {
-    return entry->findChild<QLineEdit*>("Text1");
+    return Text1(*entry);
 }
 
 QListWidget* ReadingDriver::list1(int index) const
 {
-    return entry->findChild<QListWidget*>(QStringLiteral("List1_%1").arg(index));
+    return List1(*entry, index);
 }
 
 QPushButton* ReadingDriver::command1() const
 {
-    return entry->findChild<QPushButton*>("Command1_0");
+    return Command1(*entry);
 }
+
 QListWidget* ReadingDriver::resultList() const
 {
-    return form2()->findChild<QListWidget*>("List1");
+    return ResultList(*form2());
 }
+
 QPushButton* ReadingDriver::printButton() const
 {
-    return form2()->findChild<QPushButton*>("Command");
+    return PrintButton(*form2());
 }
+
 QPushButton* ReadingDriver::backButton() const
 {
-    return form2()->findChild<QPushButton*>("Command2");
+    return BackButton(*form2());
 }
 
 bool ReadingDriver::waitForPrintRun(int patience) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/Form1.h"
-#include "tests/support/ModalBoxes.h"
+#include "harness/ModalBoxes.h"
 
 #include <QStringList>
 

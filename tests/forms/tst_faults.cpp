@@ -125,12 +125,11 @@ void TestFaults::unreadableDayFile()
     AnswerNextBox(QMessageBox::Ok, &error);
     QTest::mouseClick(driver.command1(), Qt::LeftButton);
     QVERIFY2(error.text.contains(QStringLiteral("「35.txt」")), qPrintable(error.text));
-    // The system's own words on why, on a line of their own.
+    // The system's reason in the program's own words, on a line of their own.
     if (fault == "unreadable") {
         const QStringList lines = error.text.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 3);
-        QVERIFY2(lines.last().size() > 3 && lines.last().startsWith(QStringLiteral("理由：")),
-                 qPrintable(error.text));
+        QCOMPARE(lines.last(), QStringLiteral("理由：装置の読み書きでエラーが起きました"));
     }
     QVERIFY(!driver.form2());
     QVERIFY(driver.form1()->isVisible());

@@ -3,6 +3,8 @@
 #include "forms/WindowGeometry.h"
 #include "tests/forms/InstalledFaces.h"
 #include "tests/forms/ReadingDriver.h"
+#include "tests/support/PageInk.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAbstractItemModel>
 #include <QClipboard>
@@ -43,11 +45,6 @@ int PaintedPixels(QWidget* widget, const QColor& colour)
             count += image.pixel(x, y) == colour.rgb();
     }
     return count;
-}
-
-bool IsInk(QRgb pixel)
-{
-    return qGray(pixel) < 128;
 }
 
 QStringList DayItems(int days)
@@ -101,16 +98,10 @@ private slots:
 private:
     QString defaultStyle;
     std::unique_ptr<Form1> form;
-    QLineEdit* text1() const { return form->findChild<QLineEdit*>("Text1"); }
-    QListWidget* list1(int index) const
-    {
-        return form->findChild<QListWidget*>(QStringLiteral("List1_%1").arg(index));
-    }
-    QRadioButton* option1(int index) const
-    {
-        return form->findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(index));
-    }
-    QPushButton* command1() const { return form->findChild<QPushButton*>("Command1_0"); }
+    QLineEdit* text1() const { return Text1(*form); }
+    QListWidget* list1(int index) const { return List1(*form, index); }
+    QRadioButton* option1(int index) const { return Option1(*form, index); }
+    QPushButton* command1() const { return Command1(*form); }
     void showActive();
 };
 

@@ -2,6 +2,7 @@
 #include "tests/forms/InstalledFaces.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
+#include "tests/support/PageInk.h"
 #include "tests/support/PrintAsTheProgram.h"
 #include "tests/support/PrivateScheduler.h"
 
@@ -32,16 +33,6 @@ int ChangedPixels(const QImage& image, const QImage& other)
             changed += a.pixel(x, y) != b.pixel(x, y);
     }
     return changed;
-}
-
-int DarkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-    }
-    return dark;
 }
 
 // The faces that draw text in font, with a glyph for every character, or why not.
@@ -177,7 +168,7 @@ void TestNameGlyphs::printedWithItsOwnGlyph()
 
     // The character alone on the page, so these are its fonts.
     QVERIFY(printout.pdf.fontsEmbedded());
-    QVERIFY2(DarkPixels(printout.page) >= 20, "the page is blank");
+    QVERIFY2(InkPixels(printout.page) >= 20, "the page is blank");
     QVERIFY2(ChangedPixels(printout.page, missingGlyphPage) >= 20, "printed as a missing glyph");
 
     if (QStringView(character).size() > 1)

@@ -11,12 +11,14 @@
 #include "tests/support/PdfFile.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,6 +85,7 @@ private slots:
     void pagesHold61Lines();
     void printoutIsTheHeadAndTheFiveFiles();
     void afterPrintingTheEntryIsClearedForTheNextPerson();
+    void afterPrinting1979TheEntryLooksAsAtStart();
     void aLineOfCharacterZeroIsPrintedNotObeyed();
     void printerFailureKeepsEverything_data();
     void printerFailureKeepsEverything();
@@ -102,6 +105,7 @@ private:
     ReadingDriver driver;
     const PrintQueue a4{QStringLiteral("a4")};
     QStringList fileLines; // every line of the five files, in reading order
+    QImage entryAtStart;   // the entry window as the user first saw it
 
     // The five files of 1979-01-01 with printed lines in all (head included), each file
     // having lines of its own.
@@ -117,6 +121,8 @@ void TestPrintRun::initTestCase()
     VERIFY_PRIVATE_SCHEDULER();
     QCOMPARE(QPrinterInfo::defaultPrinterName(), QStringLiteral("a4"));
     SetUpApplication(*qApp);
+    // A steady text cursor, so that two pictures of the same window are the same pixels.
+    QApplication::setCursorFlashTime(0);
 }
 
 void TestPrintRun::cleanup()
@@ -132,7 +138,9 @@ void TestPrintRun::init()
     Module1::readingState = {};
     QVERIFY(folder.renew());
     writeReading(62);
-    driver.open(folder.path(), QStringLiteral("テスト"));
+    driver.open(folder.path(), QString());
+    entryAtStart = driver.form1()->grab().toImage();
+    driver.typeName(QStringLiteral("テスト"));
     driver.start(QMessageBox::Ok);
     QVERIFY(driver.form2() && driver.form2()->isVisible());
 }
@@ -240,6 +248,13 @@ void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
     QVERIFY(!ReadAsChecked(driver.form1()->findChild<QRadioButton*>("Option1_0")));
 }
 
+// The common case: the date left as it came, so the year list was never scrolled.
+void TestPrintRun::afterPrinting1979TheEntryLooksAsAtStart()
+{
+    QCOMPARE(print().text, QStringLiteral("印刷が終了しました"));
+    verifyResetForTheNextPerson();
+}
+
 void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
 {
     writeReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
@@ -340,14 +355,14 @@ void TestPrintRun::cancelDuringASlowJobTakesItBack()
         }
         if (!modal || modal->objectName() != QStringLiteral("PrintProgress") || clicked)
             return;
-        const QString state = modal->findChild<QLabel*>(QStringLiteral("state"))->text();
+        const QString state = ProgressState(*modal)->text();
         if (statesShown.value(statesShown.size() - 1) != state)
             statesShown.append(state);
         if (state != QStringLiteral("状態：印刷中"))
             return;
-        printerShown = modal->findChild<QLabel*>(QStringLiteral("printer"))->text();
+        printerShown = ProgressPrinter(*modal)->text();
         clicked = true;
-        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+        QTest::mouseClick(ProgressCancel(*modal), Qt::LeftButton);
     });
     watch.start(20);
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
@@ -445,6 +460,15 @@ void TestPrintRun::verifyResetForTheNextPerson()
     QCOMPARE(driver.list1(0)->currentItem()->text(), QStringLiteral("１９７９年"));
     QCOMPARE(driver.list1(1)->currentRow(), 0);
     QCOMPARE(driver.list1(2)->currentRow(), 0);
+    // As the next person's date is found from there: 1979 in view where it was at start.
+    const QImage now = driver.form1()->grab().toImage();
+    if (now != entryAtStart) {
+        const QString kept = QDir::temp().filePath(QStringLiteral("kyusei-entry-%1.png"));
+        entryAtStart.save(kept.arg(QStringLiteral("at-start")));
+        now.save(kept.arg(QStringLiteral("after-print")));
+        QFAIL(qPrintable(QStringLiteral("the entry window differs from its start; see ") +
+                         kept.arg(QStringLiteral("*"))));
+    }
 }
 
 void TestPrintRun::printsOnThePaperOfTheQueue_data()

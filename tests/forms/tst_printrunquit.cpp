@@ -5,6 +5,7 @@
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
 #include "tests/support/SchedulerProxy.h"
+#include "tests/support/WindowControls.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -67,7 +68,7 @@ int QuitWhilePrinting(const QString& state, bool cancelFirst)
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal->objectName() != QStringLiteral("PrintProgress"))
             return;
-        if (modal->findChild<QLabel*>(QStringLiteral("state"))->text() != state)
+        if (ProgressState(*modal)->text() != state)
             return;
         watch.stop();
         say(state);
@@ -75,8 +76,7 @@ int QuitWhilePrinting(const QString& state, bool cancelFirst)
         std::string held;
         std::getline(std::cin, held);
         if (cancelFirst)
-            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancel")),
-                              Qt::LeftButton);
+            QTest::mouseClick(ProgressCancel(*modal), Qt::LeftButton);
         // Not quit(), which first asks every window to close: the progress box's close is
         // a cancel, and the result window refuses it during a print.
         QCoreApplication::exit(0);

@@ -1,10 +1,12 @@
 #include "forms/Application.h"
 #include "forms/Form2.h"
+#include "harness/SchedulerEnvironment.h"
 #include "printing/PrintFailure.h"
 #include "printing/SchedulerBound.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrivateScheduler.h"
+#include "tests/support/WindowControls.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,7 +100,7 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
         if (!progressPainted && modal && modal->objectName() == QStringLiteral("PrintProgress") &&
             !modal->grab().isNull()) {
             progressPainted = clock.elapsed();
-            progressState = modal->findChild<QLabel*>(QStringLiteral("state"))->text();
+            progressState = ProgressState(*modal)->text();
         }
     });
     SeenBox failed;

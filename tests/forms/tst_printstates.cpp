@@ -7,6 +7,7 @@
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
 #include "tests/support/SchedulerProxy.h"
+#include "tests/support/WindowControls.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -62,12 +63,7 @@ bool ToldOneOf(const QString& text, const QList<PrintFailure>& failures)
 
 QString StateShown(QWidget& progress)
 {
-    return progress.findChild<QLabel*>(QStringLiteral("state"))->text();
-}
-
-QPushButton* CancelButton(QWidget& progress)
-{
-    return progress.findChild<QPushButton*>(QStringLiteral("cancel"));
+    return ProgressState(progress)->text();
 }
 
 // Whether the box says the job is at the printer: sent, with a job number to follow.
@@ -108,7 +104,7 @@ struct SeenRun {
 void PressCancel(QWidget& progress, SeenRun& seen)
 {
     seen.shown.append(CancelPressed);
-    QTest::mouseClick(CancelButton(progress), Qt::LeftButton);
+    QTest::mouseClick(ProgressCancel(progress), Qt::LeftButton);
 }
 
 } // namespace
@@ -206,14 +202,14 @@ SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& lo
             return;
         const auto note = [&] {
             const QString state =
-                StateShown(*modal) + (CancelButton(*modal)->isEnabled() ? "［中止］" : "");
+                StateShown(*modal) + (ProgressCancel(*modal)->isEnabled() ? "［中止］" : "");
             if (seen.shown.value(seen.shown.size() - 1) != state)
                 seen.shown.append(state);
         };
         note();
         if (deadline.hasExpired() && !seen.gaveUp) {
             seen.gaveUp = true;
-            QTest::mouseClick(CancelButton(*modal), Qt::LeftButton);
+            QTest::mouseClick(ProgressCancel(*modal), Qt::LeftButton);
             return;
         }
         if (look)

@@ -3,6 +3,7 @@
 #include "forms/Module1.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/WindowControls.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -140,8 +141,8 @@ void TestReading::resultWindowOpensWithoutAFocusedButton()
 {
     start(QMessageBox::Ok);
     QVERIFY(QTest::qWaitForWindowActive(form2()));
-    auto* print = form2()->findChild<QPushButton*>("Command");
-    auto* back = form2()->findChild<QPushButton*>("Command2");
+    auto* print = driver.printButton();
+    auto* back = driver.backButton();
     QVERIFY(!print->hasFocus() && !back->hasFocus());
     QVERIFY(!print->isDefault() && !back->isDefault());
 
@@ -159,7 +160,7 @@ void TestReading::resultWindowOpensWithoutAFocusedButton()
 
 void TestReading::backKeepsTheProfileAndTheList()
 {
-    auto* female = form()->findChild<QRadioButton*>("Option1_1");
+    auto* female = Option1(*form(), 1);
     QTest::mouseClick(female, Qt::LeftButton);
     start(QMessageBox::Ok);
     QTest::mouseClick(driver.backButton(), Qt::LeftButton);
@@ -431,8 +432,7 @@ void TestReading::resultListEndsOnAWholeRow()
     QVERIFY(first.isValid() && last.isValid());
     QCOMPARE(list->visualRect(first).top(), 0);
     QCOMPARE(list->visualRect(last).bottom(), height - 1);
-    QVERIFY2(list->geometry().bottom() < form2()->findChild<QPushButton*>("Command")->y(),
-             "the list reaches the buttons");
+    QVERIFY2(list->geometry().bottom() < driver.printButton()->y(), "the list reaches the buttons");
 }
 
 QTEST_MAIN(TestReading)

@@ -9,17 +9,19 @@ constexpr uchar MidGrey = 128;
 struct RowInk {
     int first = -1;
     int last = -1;
+    int inked = 0; // pixels
 };
 
 QList<RowInk> Rows(const QImage& page)
 {
-    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
-    QList<RowInk> rows(grey.height());
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* pixels = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x) {
-            if (pixels[x] >= MidGrey)
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    QList<RowInk> rows(rgb.height());
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (!IsInk(pixels[x]))
                 continue;
+            ++rows[y].inked;
             if (rows[y].first < 0)
                 rows[y].first = x;
             rows[y].last = x;
@@ -29,6 +31,19 @@ QList<RowInk> Rows(const QImage& page)
 }
 
 } // namespace
+
+bool IsInk(QRgb pixel)
+{
+    return qGray(pixel) < MidGrey;
+}
+
+int InkPixels(const QImage& image)
+{
+    int ink = 0;
+    for (const RowInk& row : Rows(image))
+        ink += row.inked;
+    return ink;
+}
 
 QRect InkBounds(const QImage& page)
 {

@@ -4,7 +4,14 @@
 #include <QList>
 #include <QRect>
 
-// Where a page that pdftoppm painted has ink: pixels darker than mid grey.
+// Ink on an image of what was painted, on screen or on a page that pdftoppm made: pixels darker
+// than mid grey.
+bool IsInk(QRgb pixel);
+
+// How many pixels of the image are ink.
+int InkPixels(const QImage& image);
+
+// Where a page has ink.
 
 // The smallest rectangle holding all the ink; null on a blank page.
 QRect InkBounds(const QImage& page);

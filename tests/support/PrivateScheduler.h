@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDir>
-#include <QFile>
-#include <QString>
+#include <QtGlobal>
 
 // Fails the test unless it runs on a private CUPS scheduler of its own, as ctest starts one
 // for it: a print test must never reach the machine's printers. For Qt tests (QVERIFY2).
@@ -10,15 +8,3 @@
     QVERIFY2(qEnvironmentVariableIsSet("CUPS_SERVER") &&                                           \
                  qEnvironmentVariableIsSet("CUPS_SERVERROOT"),                                     \
              "run through ctest, which starts the private scheduler")
-
-// Points this process's libcups at the scheduler in folder, laid out as private-cupsd.sh lays
-// it out, and at no printer of the user's own. Before libcups is first used: it reads these once.
-inline void UseSchedulerIn(const QString& folder)
-{
-    const QDir dir(folder);
-    qputenv("CUPS_SERVER", QFile::encodeName(dir.filePath(QStringLiteral("sock"))));
-    qputenv("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("conf"))));
-    qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-    qunsetenv("PRINTER");
-    qunsetenv("LPDEST");
-}

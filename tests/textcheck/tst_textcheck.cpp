@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -70,6 +72,7 @@ QStringList Spots(const QList<TextFinding>& findings)
         {Fault::Bom, "Bom"},
         {Fault::NotCp932, "NotCp932"},
         {Fault::NoRoundTrip, "NoRoundTrip"},
+        {Fault::UserDefinedCharacter, "UserDefinedCharacter"},
         {Fault::Tab, "Tab"},
         {Fault::ControlCharacter, "ControlCharacter"},
         {Fault::BareLf, "BareLf"},
@@ -179,6 +182,8 @@ private slots:
     void everyHeadingNamesItsOwnFile();
     void cleanFolderPasses();
     void folderFaultsNameTheFile();
+    void unreadableFileGivesTheReasonInJapanese_data();
+    void unreadableFileGivesTheReasonInJapanese();
     void readingMustFitTwoPages_data();
     void readingMustFitTwoPages();
     void tooLongReadingIsExplained();
@@ -239,6 +244,14 @@ void TestTextCheck::findsEachFault_data()
         << "opening1.txt" << body + "\xFA\x5B\x85\x40\r\n"
         << QStringList{"2:NotCp932", "2:NoRoundTrip"};
     QTest::newRow("tab") << "opening1.txt" << body + "a\tb\r\n" << QStringList{"2:Tab"};
+    QTest::newRow("user-defined character") << "opening1.txt" << body + "a\xF5\x9F\r\n"
+                                            << QStringList{"2:UserDefinedCharacter"};
+    QTest::newRow("the IBM extensions after them are characters of every font")
+        << "opening1.txt" << body + "\xFA\x40\xFC\x4B\r\n"
+        << QStringList{};
+    QTest::newRow("a user-defined lead byte as a trail byte")
+        << "opening1.txt" << body + "\x88\xF0\r\n"
+        << QStringList{};
     QTest::newRow("NUL") << "opening1.txt" << body + QByteArray("a\0b\r\n", 5)
                          << QStringList{"2:ControlCharacter"};
     QTest::newRow("one bare LF") << "11.txt" << natal + body + "a\n" + body
@@ -332,6 +345,12 @@ void TestTextCheck::messagesSayWhatIsWrong_data()
     QTest::newRow("trailing blank lines counted")
         << "opening1.txt" << QByteArray("a\r\n\r\n\r\n")
         << "opening1.txt:2: ファイルの終わりに空行が 2 行あります";
+    QTest::newRow("user-defined characters, first and last of their rows")
+        << "opening1.txt"
+        << QByteArray("\x82\xa0\xF0\x40"
+                      "a\xF9\xFC\r\n")
+        << "opening1.txt:1: 外字（利用者が作る文字）があります: 0xF040, 0xF9FC（3, 6 桁目）。"
+           "印刷では四角になるので、ほかの字にしてください";
 }
 
 void TestTextCheck::messagesSayWhatIsWrong()
@@ -386,6 +405,39 @@ void TestTextCheck::folderFaultsNameTheFile()
                         "ファイルがありません（「30.txt」はあります。名前は大文字・小文字まで「30."
                         "TXT」にしてください）",
                     }));
+}
+
+void TestTextCheck::unreadableFileGivesTheReasonInJapanese_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("line");
+    // Whoever reads it: this process's own memory from address 0.
+    QTest::newRow("a file whose reading fails")
+        << "memory"
+        << "12.txt: 読めません（装置の読み書きでエラーが起きました）";
+    QTest::newRow("a file the user may not read") << "mode"
+                                                  << "12.txt: 読めません（読む権限がありません）";
+}
+
+void TestTextCheck::unreadableFileGivesTheReasonInJapanese()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, line);
+    if (fault == "mode" && geteuid() == 0)
+        QSKIP("root reads every file whatever its mode");
+    QTemporaryDir folder;
+    WriteCleanSet(folder.path());
+    const QString file = QDir(folder.path()).filePath("12.txt");
+    if (fault == "memory") {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), file));
+    } else {
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+    }
+    QStringList lines;
+    for (const TextFinding& finding : CheckReadingFolder(folder.path()))
+        lines.append(FormatFinding(finding));
+    QCOMPARE(lines, QStringList{line});
 }
 
 void TestTextCheck::readingMustFitTwoPages_data()
@@ -585,7 +637,8 @@ void TestTextCheck::programExitStatus_data()
            "終わり、段落の途中でページが変わります。この行でページが終わる生年月日はほかに "
            "26662 日あります。この行より前の行を増やすか減らして、段落の終わりか空行でページが"
            "終わるようにしてください";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "使い方: kyusei-textcheck [フォルダー]";
+    QTest::newRow("help") << QStringList{"--help"} << 0
+                          << "使い方: kyusei-textcheck [-h | --help | --version | フォルダー]";
     QTest::newRow("two folders") << QStringList{"clean", "broken"} << 2 << "";
     QTest::newRow("no such folder") << QStringList{"nowhere"} << 2 << "";
     QTest::newRow("unknown option") << QStringList{"-x"} << 2 << "";

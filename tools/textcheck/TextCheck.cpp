@@ -1,14 +1,15 @@
 #include "tools/textcheck/TextCheck.h"
 
 #include "reading/Calendar.h"
+#include "reading/CalendarNames.h"
 #include "reading/Cp932.h"
 #include "reading/Printout.h"
 #include "reading/RawLine.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingTexts.h"
+#include "reading/WholeFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
@@ -32,29 +33,17 @@ struct Heading {
     QString kind;    // what the subject is called in a message
 };
 
-QString StemBranch(int cycle)
-{
-    static const QString stems = QStringLiteral("甲乙丙丁戊己庚辛壬癸");
-    static const QString branches = QStringLiteral("子丑寅卯辰巳午未申酉戌亥");
-    const int index = (cycle + 59) % 60; // [0, 59]; the sixtieth day, cycle 0, is the last
-    return QString(stems[index % 10]) + branches[index % 12];
-}
-
 std::optional<Heading> ExpectedHeading(const QString& fileName)
 {
-    static const std::array<QString, 9> stars = {
-        QStringLiteral("一白水星"), QStringLiteral("二黒土星"), QStringLiteral("三碧木星"),
-        QStringLiteral("四緑木星"), QStringLiteral("五黄土星"), QStringLiteral("六白金星"),
-        QStringLiteral("七赤金星"), QStringLiteral("八白土星"), QStringLiteral("九紫火星")};
-    for (int star = 1; star <= 9; ++star) {
+    for (int star = 1; star <= Stars; ++star) {
         if (fileName == NatalStarFileName(star))
-            return Heading{QStringLiteral("本命星"), stars[star - 1], QStringLiteral("星")};
+            return Heading{QStringLiteral("本命星"), StarName(star), QStringLiteral("星")};
         if (fileName == MonthStarFileName(star))
-            return Heading{QStringLiteral("月命星"), stars[star - 1], QStringLiteral("星")};
+            return Heading{QStringLiteral("月命星"), StarName(star), QStringLiteral("星")};
     }
-    for (int cycle = 0; cycle < 60; ++cycle) {
+    for (int cycle = 0; cycle < CycleDays; ++cycle) {
         if (fileName == DayFileName(cycle))
-            return Heading{QStringLiteral("生まれ日の干支"), StemBranch(cycle),
+            return Heading{QStringLiteral("生まれ日の干支"), StemBranchName(cycle),
                            QStringLiteral("干支")};
     }
     return std::nullopt;
@@ -192,6 +181,32 @@ void CheckEncoding(QByteArrayView bytes, const QString& text, int number, Findin
         findings.add(number, Fault::NoRoundTrip, message);
 }
 
+// Code page 932 keeps lead bytes 0xF0 to 0xF9 for characters each user defines for
+// themselves: no font of this machine has them, so the printout shows a box.
+void CheckUserDefinedCharacters(QByteArrayView bytes, int number, Findings& findings)
+{
+    QList<qsizetype> offsets;
+    QStringList shown;
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const bool twoBytes = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+        if (!twoBytes)
+            continue;
+        if (lead >= 0xF0 && lead <= 0xF9) {
+            offsets.append(i);
+            if (shown.size() < 3)
+                shown.append(QStringLiteral("0x") +
+                             bytes.sliced(i, 2).toByteArray().toHex().toUpper());
+        }
+        ++i;
+    }
+    if (!offsets.isEmpty())
+        findings.add(number, Fault::UserDefinedCharacter,
+                     QStringLiteral("外字（利用者が作る文字）があります: %1（%2）。"
+                                    "印刷では四角になるので、ほかの字にしてください")
+                         .arg(shown.join(QStringLiteral(", ")), Columns(offsets)));
+}
+
 void CheckHeading(const QString& line, const Heading& expected, Findings& findings)
 {
     const auto fault = [&findings](const QString& message) {
@@ -286,137 +301,291 @@ QStringList FileNames(const ReadingFiles& paths)
     return names;
 }
 
-QString BirthDate(int year, int month, int day)
+struct BirthDate {
+    int yearIndex = 0, monthIndex = 0, dayIndex = 0;
+
+    QString text() const
+    {
+        return ProfileTexts(QString(), Sex::Male, yearIndex, monthIndex, dayIndex).birthDate();
+    }
+};
+
+// Every birth date the entry window's lists offer, in order.
+template <typename Visit> void ForEachBirthDate(Visit visit)
 {
-    return ProfileTexts(QString(), Sex::Male, year, month, day).birthDate();
+    for (int year = 0; year < YearCount; ++year) {
+        for (int month = 0; month < 12; ++month) {
+            for (int day = 0; day < DaysInMonth(year, month); ++day)
+                visit(BirthDate{year, month, day});
+        }
+    }
+}
+
+ReadingNumbers NumbersOf(const BirthDate& date)
+{
+    return ComputeReadingNumbers(static_cast<std::int16_t>(date.yearIndex),
+                                 static_cast<std::int16_t>(date.monthIndex),
+                                 static_cast<std::int16_t>(date.dayIndex));
+}
+
+// Where a page of some reading ends on a line it should not: the file's place among the
+// reading files, then the line, so that the findings come in reading order.
+using Spot = std::pair<int, int>;
+
+struct BadPageEnd {
+    PageEnd end = PageEnd::Fine;
+    int page = 0;
+};
+
+// How the printout lays out one reading: its lines, the head's included, and where its pages
+// end badly.
+struct Layout {
+    int lines = 0;
+    QList<std::pair<Spot, BadPageEnd>> badPageEnds;
+};
+
+// What the checker knows of each reading file: its lines' page ends, and its place in
+// reading order.
+struct KnownFiles {
+    QHash<QString, QList<PageEnd>> pageEnds;
+    QHash<QString, int> order;
+};
+
+Layout LayOut(const QStringList& files, const KnownFiles& known, int headLines)
+{
+    Layout layout{headLines, {}};
+    int nextPageEnd = LinesPerPage;
+    for (const QString& file : files) {
+        const QList<PageEnd> ends = known.pageEnds.value(file);
+        const int first = layout.lines;
+        layout.lines += int(ends.size());
+        for (; nextPageEnd <= layout.lines; nextPageEnd += LinesPerPage) {
+            if (nextPageEnd <= first)
+                continue; // within the head, which no file holds
+            const int line = nextPageEnd - first;
+            const PageEnd end = ends[line - 1];
+            if (end != PageEnd::Fine)
+                layout.badPageEnds.append(
+                    {{known.order.value(file), line}, {end, nextPageEnd / LinesPerPage}});
+        }
+    }
+    return layout;
+}
+
+// Many dates share their five files: each combination of the three stars' and the day's
+// numbers is laid out once, in a table indexed by them.
+class LayoutsByNumbers
+{
+public:
+    const Layout& of(const ReadingNumbers& numbers, const QString& folder, const KnownFiles& known,
+                     int headLines)
+    {
+        std::optional<Layout>& layout = layouts[index(numbers)];
+        if (!layout)
+            layout = LayOut(FileNames(BuildReadingFiles(folder, numbers)), known, headLines);
+        return *layout;
+    }
+
+private:
+    // Star numbers count from 1: a slot for 0 keeps the index plain.
+    static constexpr int StarSlots = Stars + 1;
+    static constexpr int Combinations = StarSlots * StarSlots * CycleDays;
+    static int index(const ReadingNumbers& numbers)
+    {
+        return (numbers.adjustedStar * StarSlots + numbers.monthStar) * CycleDays + numbers.cycle;
+    }
+    std::vector<std::optional<Layout>> layouts = std::vector<std::optional<Layout>>(Combinations);
+};
+
+// What the walk over all birth dates found: the longest reading past MaxReadingPages (the
+// earliest date among equals) and how many are too long; each bad page end with the first date
+// it comes with and how many dates share it.
+struct ReadingsTally {
+    struct Longest {
+        int lines = 0;
+        BirthDate date;
+    };
+    struct PageEndSeen {
+        BadPageEnd end;
+        BirthDate first;
+        int dates = 0;
+    };
+    std::optional<Longest> longest;
+    int tooLong = 0;
+    QMap<Spot, PageEndSeen> badPageEnds;
+
+    void add(const BirthDate& date, const Layout& layout, int maxLines)
+    {
+        for (const auto& [spot, end] : layout.badPageEnds) {
+            auto seen = badPageEnds.find(spot);
+            if (seen == badPageEnds.end())
+                seen = badPageEnds.insert(spot, {end, date, 0});
+            ++seen->dates;
+        }
+        if (layout.lines <= maxLines)
+            return;
+        ++tooLong;
+        if (!longest || layout.lines > longest->lines)
+            longest = Longest{layout.lines, date};
+    }
+};
+
+TextFinding TooLongFinding(const ReadingsTally& tally, const QString& folder,
+                           const KnownFiles& known, int headLines, int maxLines)
+{
+    const QStringList files = FileNames(BuildReadingFiles(folder, NumbersOf(tally.longest->date)));
+    QStringList parts{QStringLiteral("見出し %1 行").arg(headLines)};
+    for (const QString& file : files)
+        parts.append(QStringLiteral("%1 %2 行").arg(file).arg(known.pageEnds.value(file).size()));
+    QString message = QStringLiteral("%1の鑑定は %2 行あり、印刷で %3 ページ（%4 行）に収まりません"
+                                     "（%5）。")
+                          .arg(tally.longest->date.text())
+                          .arg(tally.longest->lines)
+                          .arg(MaxReadingPages)
+                          .arg(maxLines)
+                          .arg(parts.join(QStringLiteral("、")));
+    if (tally.tooLong > 1)
+        message +=
+            QStringLiteral("収まらない生年月日はほかに %1 日あります。").arg(tally.tooLong - 1);
+    message += QStringLiteral("どれかのファイルを短くしてください");
+    return {files.last(), 0, Fault::ReadingTooLong, message};
+}
+
+TextFinding PageEndFinding(const Spot& spot, const ReadingsTally::PageEndSeen& seen)
+{
+    const QString date = seen.first.text();
+    const bool heading = seen.end.end == PageEnd::OnHeading;
+    QString message = heading ? QStringLiteral("%1の鑑定では、印刷の %2 ページ目がこの見出しで"
+                                               "終わり、見出しだけがページの下に残ります。")
+                                    .arg(date)
+                                    .arg(seen.end.page)
+                              : QStringLiteral("%1の鑑定では、印刷の %2 ページ目がこの行で終わり、"
+                                               "段落の途中でページが変わります。")
+                                    .arg(date)
+                                    .arg(seen.end.page);
+    if (seen.dates > 1)
+        message += QStringLiteral("この行でページが終わる生年月日はほかに %1 日あります。")
+                       .arg(seen.dates - 1);
+    message += QStringLiteral("この行より前の行を増やすか減らして、段落の終わりか空行で"
+                              "ページが終わるようにしてください");
+    return {AllReadingFileNames()[spot.first], spot.second,
+            heading ? Fault::PageEndOnHeading : Fault::PageEndInParagraph, message};
 }
 
 // Every birth date of the entry window's lists, each reading as the printout lays it out: the
-// longest one past MaxReadingPages is named, the earliest date among equals; then each line a
-// page ends on where it should not, with the first date it does, in reading order.
+// longest one past MaxReadingPages, then each line a page ends on where it should not, in
+// reading order.
 QList<TextFinding> CheckReadings(const QString& folder,
-                                 const QHash<QString, QList<PageEnd>>& fileLines)
+                                 const QHash<QString, QList<PageEnd>>& pageEnds)
 {
-    const int headLines = static_cast<int>(PrintHead(ProfileTexts()).size());
-    const int maxLines = MaxReadingPages * LinesPerPage;
-    struct Date {
-        int year = 0, month = 0, day = 0;
-    };
-    // A line a page of some reading ends on where it should not; the map orders them by the
-    // file's place among the reading files, then by line.
-    using Spot = std::pair<int, int>;
-    struct BadPageEnd {
-        PageEnd end = PageEnd::Fine;
-        int page = 0;
-        Date first;
-        int dates = 0;
-    };
-    QMap<Spot, BadPageEnd> badPageEnds;
-    QHash<QString, int> fileOrder;
+    KnownFiles known{pageEnds, {}};
     const auto allNames = AllReadingFileNames();
     for (qsizetype i = 0; i < qsizetype(allNames.size()); ++i)
-        fileOrder.insert(allNames[i], int(i));
+        known.order.insert(allNames[i], int(i));
+    const int headLines = static_cast<int>(PrintHead(ProfileTexts()).size());
+    const int maxLines = MaxReadingPages * LinesPerPage;
 
-    // Many dates share their five files; each combination is laid out once.
-    struct Combination {
-        int lines = -1;
-        QList<std::pair<Spot, BadPageEnd>> badPageEnds;
-    };
-    std::vector<Combination> combinations(10 * 10 * 60);
-    struct Reading {
-        int lines = 0;
-        Date date;
-        ReadingNumbers numbers;
-    };
-    std::optional<Reading> longest;
-    int tooLong = 0;
-    for (int year = 0; year < YearCount; ++year) {
-        for (int month = 0; month < 12; ++month) {
-            for (int day = 0; day < DaysInMonth(year, month); ++day) {
-                const ReadingNumbers numbers = ComputeReadingNumbers(
-                    static_cast<std::int16_t>(year), static_cast<std::int16_t>(month),
-                    static_cast<std::int16_t>(day));
-                Combination& combination =
-                    combinations[(numbers.adjustedStar * 10 + numbers.monthStar) * 60 +
-                                 numbers.cycle];
-                if (combination.lines < 0) {
-                    combination.lines = headLines;
-                    int nextPageEnd = LinesPerPage;
-                    for (const QString& file : FileNames(BuildReadingFiles(folder, numbers))) {
-                        const QList<PageEnd> ends = fileLines.value(file);
-                        const int first = combination.lines;
-                        combination.lines += int(ends.size());
-                        for (; nextPageEnd <= combination.lines; nextPageEnd += LinesPerPage) {
-                            if (nextPageEnd <= first)
-                                continue; // within the head, which no file holds
-                            const int line = nextPageEnd - first;
-                            const PageEnd end = ends[line - 1];
-                            if (end != PageEnd::Fine)
-                                combination.badPageEnds.append(
-                                    {{fileOrder.value(file), line},
-                                     {end, nextPageEnd / LinesPerPage, {}, 0}});
-                        }
-                    }
-                }
-                for (const auto& [spot, pageEnd] : combination.badPageEnds) {
-                    auto found = badPageEnds.find(spot);
-                    if (found == badPageEnds.end()) {
-                        found = badPageEnds.insert(spot, pageEnd);
-                        found->first = {year, month, day};
-                    }
-                    ++found->dates;
-                }
-                if (combination.lines <= maxLines)
-                    continue;
-                ++tooLong;
-                if (!longest || combination.lines > longest->lines)
-                    longest = Reading{combination.lines, {year, month, day}, numbers};
-            }
-        }
-    }
+    LayoutsByNumbers layouts;
+    ReadingsTally tally;
+    ForEachBirthDate([&](const BirthDate& date) {
+        tally.add(date, layouts.of(NumbersOf(date), folder, known, headLines), maxLines);
+    });
 
     QList<TextFinding> findings;
-    if (longest) {
-        const QStringList files = FileNames(BuildReadingFiles(folder, longest->numbers));
-        QStringList parts{QStringLiteral("見出し %1 行").arg(headLines)};
-        for (const QString& file : files)
-            parts.append(QStringLiteral("%1 %2 行").arg(file).arg(fileLines.value(file).size()));
-        QString message =
-            QStringLiteral("%1の鑑定は %2 行あり、印刷で %3 ページ（%4 行）に収まりません"
-                           "（%5）。")
-                .arg(BirthDate(longest->date.year, longest->date.month, longest->date.day))
-                .arg(longest->lines)
-                .arg(MaxReadingPages)
-                .arg(maxLines)
-                .arg(parts.join(QStringLiteral("、")));
-        if (tooLong > 1)
-            message +=
-                QStringLiteral("収まらない生年月日はほかに %1 日あります。").arg(tooLong - 1);
-        message += QStringLiteral("どれかのファイルを短くしてください");
-        findings.append({files.last(), 0, Fault::ReadingTooLong, message});
-    }
-    for (auto it = badPageEnds.cbegin(); it != badPageEnds.cend(); ++it) {
-        const BadPageEnd& bad = it.value();
-        const QString date = BirthDate(bad.first.year, bad.first.month, bad.first.day);
-        const bool heading = bad.end == PageEnd::OnHeading;
-        QString message =
-            heading ? QStringLiteral("%1の鑑定では、印刷の %2 ページ目がこの見出しで終わり、"
-                                     "見出しだけがページの下に残ります。")
-                          .arg(date)
-                          .arg(bad.page)
-                    : QStringLiteral("%1の鑑定では、印刷の %2 ページ目がこの行で終わり、"
-                                     "段落の途中でページが変わります。")
-                          .arg(date)
-                          .arg(bad.page);
-        if (bad.dates > 1)
-            message += QStringLiteral("この行でページが終わる生年月日はほかに %1 日あります。")
-                           .arg(bad.dates - 1);
-        message += QStringLiteral("この行より前の行を増やすか減らして、段落の終わりか空行で"
-                                  "ページが終わるようにしてください");
-        findings.append({allNames[it.key().first], it.key().second,
-                         heading ? Fault::PageEndOnHeading : Fault::PageEndInParagraph, message});
-    }
+    if (tally.longest)
+        findings.append(TooLongFinding(tally, folder, known, headLines, maxLines));
+    for (auto it = tally.badPageEnds.cbegin(); it != tally.badPageEnds.cend(); ++it)
+        findings.append(PageEndFinding(it.key(), it.value()));
     return findings;
+}
+
+// A byte order mark is named once and left out of the other checks.
+QByteArrayView SkipBom(QByteArrayView bytes, Findings& findings)
+{
+    static const std::array<std::pair<QByteArrayView, const char*>, 3> boms = {
+        std::pair{QByteArrayView("\xEF\xBB\xBF"), "UTF-8"},
+        std::pair{QByteArrayView("\xFF\xFE"), "UTF-16"},
+        std::pair{QByteArrayView("\xFE\xFF"), "UTF-16"}};
+    for (const auto& [bom, encoding] : boms) {
+        if (bytes.startsWith(bom)) {
+            findings.add(
+                1, Fault::Bom,
+                QStringLiteral("先頭に %1 の BOM（%2）があります。BOM なしで保存してください")
+                    .arg(QLatin1StringView(encoding), Hex(bom)));
+            return bytes.sliced(bom.size());
+        }
+    }
+    return bytes;
+}
+
+// What holds for the whole file and decides how its lines are checked.
+struct FileShape {
+    // Once the whole file is UTF-8, every line would be reported as unreadable, too wide and
+    // with a wrong heading; one finding says what to do instead.
+    bool utf8 = false;
+    // A file saved on Linux would otherwise give one finding a line.
+    bool allBareLf = false;
+    std::optional<Heading> heading;
+};
+
+FileShape CheckFileShape(const QString& fileName, QByteArrayView body, const QList<Line>& lines,
+                         Findings& findings)
+{
+    FileShape shape;
+    shape.utf8 = LooksLikeUtf8(body);
+    if (shape.utf8)
+        findings.add(
+            0, Fault::SavedAsUtf8,
+            QStringLiteral(
+                "UTF-8 で保存されています。コードページ 932（Shift_JIS）で保存し直してください"
+                "（文字の検査は保存し直してから行います）"));
+    const auto ending = [&lines](Line::End end) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [end](const Line& line) { return line.end == end; });
+    };
+    shape.allBareLf = ending(Line::End::CrLf) == 0 && ending(Line::End::Lf) > 1;
+    if (shape.allBareLf)
+        findings.add(0, Fault::BareLf,
+                     QStringLiteral("改行がすべて LF だけです。CR LF にしてください"));
+    shape.heading = ExpectedHeading(fileName);
+    return shape;
+}
+
+void CheckLine(const Line& line, int number, const FileShape& shape, Findings& findings)
+{
+    CheckBytes(line, number, findings);
+    if (line.end == Line::End::Lf && !shape.allBareLf)
+        findings.add(number, Fault::BareLf,
+                     QStringLiteral("改行が LF だけです。CR LF にしてください"));
+    if (line.end == Line::End::None)
+        findings.add(number, Fault::NoFinalLineEnd,
+                     QStringLiteral("最後の行に改行（CR LF）がありません"));
+    if (shape.utf8)
+        return;
+    const QString text = DecodeCp932(line.bytes);
+    CheckEncoding(line.bytes, text, number, findings);
+    CheckUserDefinedCharacters(line.bytes, number, findings);
+    if (line.bytes.size() > MaxLineWidth)
+        findings.add(number, Fault::TooWide,
+                     QStringLiteral("行の幅が %1 桁あります（%2 桁まで）")
+                         .arg(line.bytes.size())
+                         .arg(MaxLineWidth));
+    if (number == 1 && shape.heading)
+        CheckHeading(text, *shape.heading, findings);
+}
+
+void CheckTrailingBlankLines(const QList<Line>& lines, Findings& findings)
+{
+    const auto lastText = std::find_if(lines.rbegin(), lines.rend(), [](const Line& line) {
+        return !IsBlank(DecodeCp932(line.bytes));
+    });
+    const int trailingBlank = static_cast<int>(lastText - lines.rbegin());
+    if (trailingBlank == 0)
+        return;
+    findings.add(static_cast<int>(lines.size()) - trailingBlank + 1, Fault::TrailingEmptyLine,
+                 trailingBlank == 1
+                     ? QStringLiteral("ファイルの終わりに空行があります")
+                     : QStringLiteral("ファイルの終わりに空行が %1 行あります").arg(trailingBlank));
 }
 
 } // namespace
@@ -424,87 +593,16 @@ QList<TextFinding> CheckReadings(const QString& folder,
 QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView bytes)
 {
     Findings findings(fileName);
-    if (bytes.isEmpty()) {
-        findings.add(0, Fault::Empty, QStringLiteral("ファイルが空です"));
-        return findings.sorted();
-    }
-
-    QByteArrayView body = bytes;
-    static const std::array<std::pair<QByteArrayView, const char*>, 3> boms = {
-        std::pair{QByteArrayView("\xEF\xBB\xBF"), "UTF-8"},
-        std::pair{QByteArrayView("\xFF\xFE"), "UTF-16"},
-        std::pair{QByteArrayView("\xFE\xFF"), "UTF-16"}};
-    for (const auto& [bom, encoding] : boms) {
-        if (body.startsWith(bom)) {
-            findings.add(
-                1, Fault::Bom,
-                QStringLiteral("先頭に %1 の BOM（%2）があります。BOM なしで保存してください")
-                    .arg(QLatin1StringView(encoding), Hex(bom)));
-            body = body.sliced(bom.size());
-            break;
-        }
-    }
-
-    // Once the whole file is UTF-8, every line would be reported as unreadable, too wide and with
-    // a wrong heading; one finding says what to do instead.
-    const bool utf8 = LooksLikeUtf8(body);
-    if (utf8)
-        findings.add(
-            0, Fault::SavedAsUtf8,
-            QStringLiteral(
-                "UTF-8 で保存されています。コードページ 932（Shift_JIS）で保存し直してください"
-                "（文字の検査は保存し直してから行います）"));
-
+    const QByteArrayView body = SkipBom(bytes, findings);
     if (body.isEmpty()) {
         findings.add(0, Fault::Empty, QStringLiteral("ファイルが空です"));
         return findings.sorted();
     }
-
     const QList<Line> lines = SplitLines(body);
-    const auto ending = [&lines](Line::End end) {
-        return std::count_if(lines.begin(), lines.end(),
-                             [end](const Line& line) { return line.end == end; });
-    };
-    // A file saved on Linux would otherwise give one finding a line.
-    const bool allBareLf = ending(Line::End::CrLf) == 0 && ending(Line::End::Lf) > 1;
-    if (allBareLf)
-        findings.add(0, Fault::BareLf,
-                     QStringLiteral("改行がすべて LF だけです。CR LF にしてください"));
-
-    const std::optional<Heading> heading = ExpectedHeading(fileName);
-    int trailingBlank = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        const int number = static_cast<int>(i + 1);
-        CheckBytes(line, number, findings);
-        if (line.end == Line::End::Lf && !allBareLf)
-            findings.add(number, Fault::BareLf,
-                         QStringLiteral("改行が LF だけです。CR LF にしてください"));
-        if (line.end == Line::End::None)
-            findings.add(number, Fault::NoFinalLineEnd,
-                         QStringLiteral("最後の行に改行（CR LF）がありません"));
-
-        const QString text = DecodeCp932(line.bytes);
-        trailingBlank = IsBlank(text) ? trailingBlank + 1 : 0;
-        if (utf8)
-            continue;
-        CheckEncoding(line.bytes, text, number, findings);
-        if (line.bytes.size() > MaxLineWidth)
-            findings.add(number, Fault::TooWide,
-                         QStringLiteral("行の幅が %1 桁あります（%2 桁まで）")
-                             .arg(line.bytes.size())
-                             .arg(MaxLineWidth));
-        if (i == 0 && heading)
-            CheckHeading(text, *heading, findings);
-    }
-    if (trailingBlank > 0) {
-        const int first = static_cast<int>(lines.size()) - trailingBlank + 1;
-        findings.add(
-            first, Fault::TrailingEmptyLine,
-            trailingBlank == 1
-                ? QStringLiteral("ファイルの終わりに空行があります")
-                : QStringLiteral("ファイルの終わりに空行が %1 行あります").arg(trailingBlank));
-    }
+    const FileShape shape = CheckFileShape(fileName, body, lines, findings);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        CheckLine(lines[i], static_cast<int>(i + 1), shape, findings);
+    CheckTrailingBlankLines(lines, findings);
     return findings.sorted();
 }
 
@@ -535,13 +633,10 @@ QList<TextFinding> CheckReadingFolder(const QString& folder)
             findings.append({name, 0, Fault::Unreadable, QStringLiteral("ファイルではありません")});
             continue;
         }
-        QFile file(info.filePath());
         QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-            findings.append({name, 0, Fault::Unreadable,
-                             QStringLiteral("読めません（%1）").arg(file.errorString())});
+        if (const std::optional<QString> reason = ReadWholeFile(info.filePath(), bytes)) {
+            findings.append(
+                {name, 0, Fault::Unreadable, QStringLiteral("読めません（%1）").arg(*reason)});
             continue;
         }
         findings.append(CheckReadingText(name, bytes));

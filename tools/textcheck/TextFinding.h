@@ -13,6 +13,7 @@ struct TextFinding {
         Bom,
         NotCp932,
         NoRoundTrip,
+        UserDefinedCharacter,
         Tab,
         ControlCharacter,
         BareLf,
