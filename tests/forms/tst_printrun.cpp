@@ -85,6 +85,7 @@ private slots:
     void pagesHold61Lines();
     void printoutIsTheHeadAndTheFiveFiles();
     void afterPrintingTheEntryIsClearedForTheNextPerson();
+    void afterPrintingTheSexStaysAsChosen();
     void afterPrinting1979TheEntryLooksAsAtStart();
     void aLineOfCharacterZeroIsPrintedNotObeyed();
     void printerFailureKeepsEverything_data();
@@ -215,14 +216,11 @@ void TestPrintRun::printoutIsTheHeadAndTheFiveFiles()
 
 void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
 {
-    // A second reading of another date and sex, chosen by clicks: a woman born 1 February
-    // 1936, whose day list is the 29 days of a leap February.
+    // A second reading of another date, chosen by clicks: 1 February 1936, whose day list is
+    // the 29 days of a leap February.
     QTest::mouseClick(driver.backButton(), Qt::LeftButton);
     ClickRow(driver.list1(0), 1936 - 1926);
     ClickRow(driver.list1(1), 1);
-    auto* female = driver.form1()->findChild<QRadioButton*>("Option1_1");
-    QTest::mouseClick(female, Qt::LeftButton, {}, female->rect().center());
-    QVERIFY(ReadAsChecked(female));
     QCOMPARE(driver.list1(2)->count(), 29);
     for (const QString& file : BuildReadingFiles(folder.path(), ComputeReadingNumbers(10, 1, 0)))
         WriteReadingFile(file, {QFileInfo(file).fileName()});
@@ -243,9 +241,23 @@ void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
     QCOMPARE(Items(driver.resultList()), shown);
     verifyResetForTheNextPerson();
     QCOMPARE(driver.list1(2)->count(), 31);
-    // The next customer is often of the same sex: the choice stays.
+}
+
+// The reset is for the name and the date: the next customer is often of the same sex.
+void TestPrintRun::afterPrintingTheSexStaysAsChosen()
+{
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
+    QRadioButton* female = Option1(*driver.form1(), 1);
+    QTest::mouseClick(female, Qt::LeftButton, {}, female->rect().center());
     QVERIFY(ReadAsChecked(female));
-    QVERIFY(!ReadAsChecked(driver.form1()->findChild<QRadioButton*>("Option1_0")));
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2()->isVisible());
+
+    QCOMPARE(print().text, QStringLiteral("印刷が終了しました"));
+    QVERIFY(driver.form1()->isVisible());
+    QCOMPARE(driver.text1()->text(), QString());
+    QVERIFY(ReadAsChecked(female));
+    QVERIFY(!ReadAsChecked(Option1(*driver.form1(), 0)));
 }
 
 // The common case: the date left as it came, so the year list was never scrolled.
