@@ -32,7 +32,7 @@ std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& rece
     return std::nullopt;
 }
 
-std::optional<ReadError> ReadReading(const ReadingFiles& files, QStringList& lines)
+std::optional<ReadError> ReadLinesOfFiles(const ReadingFiles& files, QStringList& lines)
 {
     QStringList read;
     for (const QString& path : files) {

@@ -24,4 +24,4 @@ std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& rece
 
 // The lines of a reading's five files in reading order, or the first error: a reading is shown
 // and printed whole or not at all. lines is left as it was on error.
-std::optional<ReadError> ReadReading(const ReadingFiles& files, QStringList& lines);
+std::optional<ReadError> ReadLinesOfFiles(const ReadingFiles& files, QStringList& lines);
