@@ -12,7 +12,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 #include <cups/ipp.h>
 
@@ -72,12 +71,10 @@ PdfFile TakeDocument(LinePrinter& printer, const QTemporaryDir& folder)
 {
     const QString path = folder.filePath(QStringLiteral("taken.pdf"));
     QFile::remove(path);
-    const std::unique_ptr<QTemporaryFile> document = printer.takeDocument();
-    if (document && document->seek(0)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(document->readAll());
-    }
+    const QByteArray document = printer.takeDocument();
+    QFile file(path);
+    if (!document.isEmpty() && file.open(QIODevice::WriteOnly))
+        file.write(document);
     return PdfFile(path);
 }
 
@@ -392,7 +389,7 @@ void TestLinePrinter::nothingPrintedIsNoDocument()
     LinePrinter printer(LinesPerPage, A4Page());
     printer.newPage();
     QCOMPARE(printer.finish(), std::nullopt);
-    QVERIFY(!printer.takeDocument());
+    QVERIFY(printer.takeDocument().isEmpty());
 }
 
 void TestLinePrinter::anUnfinishedDocumentIsNotHandedOver()
@@ -400,7 +397,7 @@ void TestLinePrinter::anUnfinishedDocumentIsNotHandedOver()
     LinePrinter printer(LinesPerPage, A4Page());
     for (const QString& line : NumberedLines(LinesPerPage + 1))
         QVERIFY(!printer.printLine(line));
-    QVERIFY(!printer.takeDocument());
+    QVERIFY(printer.takeDocument().isEmpty());
 }
 
 void TestLinePrinter::failuresAreReported_data()
