@@ -1,14 +1,9 @@
 #include "forms/NameValidator.h"
 
+#include <QTextBoundaryFinder>
+
 namespace
 {
-
-int CharacterCount(QStringView text)
-{
-    return static_cast<int>(text.size() - std::count_if(text.begin(), text.end(), [](QChar c) {
-                                return c.isLowSurrogate();
-                            }));
-}
 
 bool IsControlOrLineSeparator(QChar c)
 {
@@ -37,6 +32,34 @@ void OnOneLine(QString& input, int& pos)
     pos = linePos;
 }
 
+// Decomposed text, as some systems and input tools give it (か and a combining ゛ for が),
+// becomes the composed characters that a person sees; pos stays after the same text.
+void Composed(QString& input, int& pos)
+{
+    const QString before = input.left(pos).normalized(QString::NormalizationForm_C);
+    input = input.normalized(QString::NormalizationForm_C);
+    pos = int(input.startsWith(before) ? before.size() : std::min(before.size(), input.size()));
+}
+
+// The characters a person sees: a base with its combining marks, a pair of surrogates, a flag
+// or an emoji sequence is one.
+int CharacterCount(const QString& text)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (characters.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+// Where the character that ends at pos, or that pos is inside of, begins.
+int CharacterStartBefore(const QString& text, int pos)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(pos);
+    return int(characters.toPreviousBoundary());
+}
+
 } // namespace
 
 NameValidator::NameValidator(int limit, QObject* parent) : QValidator(parent), maxCharacters(limit)
@@ -46,12 +69,18 @@ NameValidator::NameValidator(int limit, QObject* parent) : QValidator(parent), m
 QValidator::State NameValidator::validate(QString& input, int& pos) const
 {
     OnOneLine(input, pos);
+    Composed(input, pos);
+    if (pos > 0 && pos < input.size()) {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, input);
+        characters.setPosition(pos);
+        if (!characters.isAtBoundary())
+            pos = int(characters.toPreviousBoundary());
+    }
     int excess = CharacterCount(input) - maxCharacters;
     while (excess > 0 && pos > 0) {
-        const int width =
-            pos >= 2 && input[pos - 1].isLowSurrogate() && input[pos - 2].isHighSurrogate() ? 2 : 1;
-        pos -= width;
-        input.remove(pos, width);
+        const int start = CharacterStartBefore(input, pos);
+        input.remove(start, pos - start);
+        pos = start;
         --excess;
     }
     return excess > 0 ? Invalid : Acceptable;

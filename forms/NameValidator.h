@@ -2,11 +2,11 @@
 
 #include <QValidator>
 
-// Keeps a name to one line of a number of characters. Line breaks and other control
-// characters, pasted or committed, become a space (CR LF one space). The limit counts a
-// character outside the Basic Multilingual Plane as one and never cuts one in half; what goes
-// beyond it is taken from what was just typed or pasted, before the cursor, as a length limit
-// would.
+// Keeps a name to one line of a number of characters as a person counts them. Line breaks and
+// other control characters, pasted or committed, become a space (CR LF one space); decomposed
+// text is composed first. A base with its combining marks, or a character outside the Basic
+// Multilingual Plane, counts as one and is never cut; what goes beyond the limit is taken from
+// what was just typed or pasted, before the cursor, as a length limit would.
 class NameValidator : public QValidator
 {
 public:

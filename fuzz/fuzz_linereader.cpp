@@ -125,7 +125,7 @@ QStringList ReadingLines(const QString& path, qsizetype linesPerFile)
     const QString empty = folder->filePath(QStringLiteral("opening1.txt"));
     const ReadingFiles files{empty, path, empty, empty, path};
     QStringList read{QStringLiteral("kept on error only")};
-    Require(!ReadReading(files, read).has_value(), "a readable reading was refused");
+    Require(!ReadLinesOfFiles(files, read).has_value(), "a readable reading was refused");
     Require(read.size() == 2 * linesPerFile, "the reader and the split count different lines");
     const QStringList lines = read.first(linesPerFile);
     Require(read == lines + lines, "a file's lines differ between reads");

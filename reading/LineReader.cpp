@@ -53,7 +53,7 @@ QStringList AllLines(const ReadingLines& lines)
     return all;
 }
 
-std::optional<ReadError> ReadReading(const ReadingFiles& files, QStringList& lines)
+std::optional<ReadError> ReadLinesOfFiles(const ReadingFiles& files, QStringList& lines)
 {
     ReadingLines read;
     if (auto error = ReadEachFile(files, read))

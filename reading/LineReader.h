@@ -33,4 +33,4 @@ std::optional<ReadError> ReadEachFile(const ReadingFiles& files, ReadingLines& l
 // The five files' lines one after the other.
 QStringList AllLines(const ReadingLines& lines);
 // The same, read and joined in one.
-std::optional<ReadError> ReadReading(const ReadingFiles& files, QStringList& lines);
+std::optional<ReadError> ReadLinesOfFiles(const ReadingFiles& files, QStringList& lines);

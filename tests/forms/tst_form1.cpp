@@ -83,6 +83,8 @@ private slots:
     void startButtonFollowsTheName();
     void nameKeepsSixteenCharacters_data();
     void nameKeepsSixteenCharacters();
+    void nameCountsCharactersAsSeen_data();
+    void nameCountsCharactersAsSeen();
     void pastedNameStaysOnOneLine_data();
     void pastedNameStaysOnOneLine();
     void inputMethodTextGoesToTheNameOnly();
@@ -152,7 +154,7 @@ void TestForm1::startState()
                                                             option1(0), option1(1), command1()})
         QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
 
-    // In place of the Windows face the layout was drawn for, the labels get a Japanese gothic.
+    // The labels are drawn in an installed Japanese gothic face, not in a fallback for kana.
     const QString family = QFontInfo(form->findChild<QLabel*>("Label14")->font()).family();
     QVERIFY2(family.contains("IPA") || family.contains("CJK"), qPrintable(family));
     QCOMPARE(form->findChild<QLabel*>("Label3_0")->text(), QStringLiteral("\u3000年"));
@@ -429,6 +431,53 @@ void TestForm1::nameKeepsSixteenCharacters()
     CommitText(text1(), typed);
     QCOMPARE(text1()->text(), after);
     QVERIFY(!text1()->text().back().isHighSurrogate());
+}
+
+void TestForm1::nameCountsCharactersAsSeen_data()
+{
+    QTest::addColumn<QString>("before"); // typed first
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<bool>("pasted"); // else committed by the input method
+    QTest::addColumn<QString>("after");
+    const QString composed = QStringLiteral("ぶんごばしだいごろうじ");
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    QTest::newRow("a decomposed name typed is composed and kept whole")
+        << QString() << decomposed << false << composed;
+    QTest::newRow("a decomposed name pasted is composed and kept whole")
+        << QString() << decomposed << true << composed;
+    const QString fifteen = QStringLiteral("一二三四五六七八九十一二三四五");
+    // か with a combining handakuten has no composed form: one character of two code points.
+    const QString kaHandakuten = QString::fromUtf16(u"\u304B\u309A");
+    QTest::newRow("a base and its mark are one character")
+        << fifteen << kaHandakuten << false << fifteen + kaHandakuten;
+    QTest::newRow("past the limit a base and its mark are refused together")
+        << fifteen + "六" << kaHandakuten << false << fifteen + "六";
+    QTest::newRow("a long paste is cut after a whole character")
+        << QStringLiteral("一二三四五六七八九十一二三四") << kaHandakuten.repeated(3) << true
+        << QStringLiteral("一二三四五六七八九十一二三四") + kaHandakuten.repeated(2);
+    QTest::newRow("a mark typed after the sixteenth composes with it")
+        << fifteen + "し" << QString::fromUtf16(u"\u3099") << false << fifteen + "じ";
+    const QString flag = QStringLiteral("🇯🇵");
+    QTest::newRow("a flag of two surrogate pairs is one character")
+        << fifteen << flag + flag << true << fifteen + flag;
+}
+
+void TestForm1::nameCountsCharactersAsSeen()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, added);
+    QFETCH(bool, pasted);
+    QFETCH(QString, after);
+    showActive();
+    CommitText(text1(), before);
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(added);
+        QTest::keyClick(text1(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+        CommitText(text1(), added);
+    }
+    QCOMPARE(text1()->text(), after);
+    QCOMPARE(text1()->cursorPosition(), int(after.size()));
 }
 
 void TestForm1::pastedNameStaysOnOneLine_data()

@@ -46,7 +46,7 @@ private slots:
     void splitsLines();
     void readsAFile();
     void reportsWhatCannotBeRead();
-    void readReadingIsAllOrNothing();
+    void linesOfFilesAreAllOrNothing();
 
 private:
     TestFolder folder;
@@ -179,7 +179,7 @@ void TestLineReader::reportsWhatCannotBeRead()
     QCOMPARE(directory->kind, ReadError::Kind::NotAFile);
 }
 
-void TestLineReader::readReadingIsAllOrNothing()
+void TestLineReader::linesOfFilesAreAllOrNothing()
 {
     const QString first = write("opening1.txt", "one\r\ntwo\r\n");
     const QString second = write("opening2.txt", "");
@@ -188,11 +188,11 @@ void TestLineReader::readReadingIsAllOrNothing()
     const QString fifth = write("31.txt", "\r\nfive\r\n");
     QStringList lines{"kept"};
     const ReadingFiles good = {first, second, third, fourth, fifth};
-    QCOMPARE(ReadReading(good, lines), std::nullopt);
+    QCOMPARE(ReadLinesOfFiles(good, lines), std::nullopt);
     QCOMPARE(lines, (QStringList{"one", "two", "three", "four", "", "five"}));
 
     const ReadingFiles broken = {first, second, third, fourth, folder.filePath("missing.txt")};
-    const auto error = ReadReading(broken, lines);
+    const auto error = ReadLinesOfFiles(broken, lines);
     QVERIFY(error.has_value());
     QCOMPARE(error->path, folder.filePath("missing.txt"));
     QCOMPARE(lines, (QStringList{"one", "two", "three", "four", "", "five"}));
