@@ -13,6 +13,7 @@
 #include "tests/support/PrivateScheduler.h"
 #include "tests/support/WindowControls.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <cups/ipp.h>
@@ -62,6 +64,13 @@ bool Lpoptions(const QStringList& arguments)
            process.exitCode() == 0;
 }
 
+// Whether a screen reader hears the option as chosen.
+bool ReadAsChecked(QRadioButton* option)
+{
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(option);
+    return heard && heard->state().checked;
+}
+
 } // namespace
 
 class TestPrintRun : public QObject
@@ -76,6 +85,7 @@ private slots:
     void pagesHold61Lines();
     void printoutIsTheHeadAndTheFiveFiles();
     void afterPrintingTheEntryIsClearedForTheNextPerson();
+    void afterPrintingTheSexStaysAsChosen();
     void afterPrinting1979TheEntryLooksAsAtStart();
     void aLineOfCharacterZeroIsPrintedNotObeyed();
     void printerFailureKeepsEverything_data();
@@ -242,6 +252,23 @@ void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
     QCOMPARE(Items(driver.resultList()), shown);
     verifyResetForTheNextPerson();
     QCOMPARE(driver.list1(2)->count(), 31);
+}
+
+// The reset is for the name and the date: the next customer is often of the same sex.
+void TestPrintRun::afterPrintingTheSexStaysAsChosen()
+{
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
+    QRadioButton* female = Option1(*driver.form1(), 1);
+    QTest::mouseClick(female, Qt::LeftButton, {}, female->rect().center());
+    QVERIFY(ReadAsChecked(female));
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2()->isVisible());
+
+    QCOMPARE(print().text, QStringLiteral("印刷が終了しました"));
+    QVERIFY(driver.form1()->isVisible());
+    QCOMPARE(driver.text1()->text(), QString());
+    QVERIFY(ReadAsChecked(female));
+    QVERIFY(!ReadAsChecked(Option1(*driver.form1(), 0)));
 }
 
 // The common case: the date left as it came, so the year list was never scrolled.
