@@ -103,10 +103,10 @@ void Form2::Command_Click()
     if (printRun)
         return;
     const ReadingState& state = Module1::readingState;
-    // The five files are read before the first line goes out, so a file gone since the
-    // reading was shown costs no half printout.
+    // The five files are read before the first line goes out, so a file gone or changed since
+    // the reading was shown costs no half printout, nor one that differs from the screen.
     QStringList lines;
-    if (const auto error = PrintedLines(state.texts, state.files, lines)) {
+    if (const auto error = PrintedLinesAsShown(state.texts, state.files, state.shown, lines)) {
         Tell(this, QMessageBox::Warning, ReadErrorText(*error));
         return;
     }

@@ -112,6 +112,9 @@ private:
     // The five files of 1979-01-01 with printed lines in all (head included), each file
     // having lines of its own.
     void writeReading(int printedLines, const QStringList& extraInDayFile = {});
+    // Writes them anew and shows their reading, as a user does: back and start again. Only
+    // the reading shown prints.
+    void showNewReading(int printedLines, const QStringList& extraInDayFile = {});
     // Presses print, answers the box that follows and waits for the run to be over.
     SeenBox print();
     // The entry window as it is after a print run, for the next person.
@@ -145,6 +148,14 @@ void TestPrintRun::init()
     driver.typeName(QStringLiteral("テスト"));
     driver.start(QMessageBox::Ok);
     QVERIFY(driver.form2() && driver.form2()->isVisible());
+}
+
+void TestPrintRun::showNewReading(int printedLines, const QStringList& extraInDayFile)
+{
+    writeReading(printedLines, extraInDayFile);
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2()->isVisible());
 }
 
 void TestPrintRun::writeReading(int printedLines, const QStringList& extraInDayFile)
@@ -190,7 +201,7 @@ void TestPrintRun::pagesHold61Lines()
 {
     QFETCH(int, lines);
     QFETCH(int, pages);
-    writeReading(lines); // printing reads the files again
+    showNewReading(lines);
     const int before = a4.lastJob();
     const SeenBox done = print();
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
@@ -270,7 +281,7 @@ void TestPrintRun::afterPrinting1979TheEntryLooksAsAtStart()
 
 void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
 {
-    writeReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
+    showNewReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
     const int before = a4.lastJob();
     const SeenBox done = print();
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
