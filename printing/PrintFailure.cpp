@@ -1,7 +1,6 @@
 #include "printing/PrintFailure.h"
 
 #include "printing/PrinterWords.h"
-#include "reading/ReadingTexts.h"
 
 #include <QHash>
 #include <QStringList>
@@ -27,7 +26,7 @@ const QString KeptWarning =
     QStringLiteral("送った印刷は取り消せませんでした。後で印刷されることがあります。");
 const QString TakenBack = QStringLiteral("送った印刷は取り消しました。");
 
-QString Reason(const PrintFailure& failure)
+QString Reason(const PrintFailure& failure, QString (*number)(int))
 {
     using Kind = PrintFailure::Kind;
     using SentJob = PrintFailure::SentJob;
@@ -60,7 +59,7 @@ QString Reason(const PrintFailure& failure)
                    .arg(failure.detail.isEmpty()
                             ? QString()
                             : QStringLiteral("（%1秒待ちました）")
-                                  .arg(FullWidthNumber(failure.detail.toInt()))) +
+                                  .arg(number(failure.detail.toInt()))) +
                keptOnly;
     case Kind::SchedulerLost:
         return QStringLiteral("印刷のシステム（CUPS）との接続が切れたまま、戻りません。"
@@ -121,7 +120,7 @@ QString Reason(const PrintFailure& failure)
 
 } // namespace
 
-QString PrintFailureText(const PrintFailure& failure)
+QString PrintFailureText(const PrintFailure& failure, QString (*number)(int))
 {
     // The printer said it printed: whether it did, only the paper tells.
     if (failure.kind == PrintFailure::Kind::MaybeNotPrinted)
@@ -129,5 +128,5 @@ QString PrintFailureText(const PrintFailure& failure)
                               "途中で再起動したようで、印刷されていないことがあります。\n"
                               "用紙が出ていなければ、もう一度印刷してください。")
             .arg(failure.printer);
-    return QStringLiteral("印刷できませんでした。\n") + Reason(failure);
+    return QStringLiteral("印刷できませんでした。\n") + Reason(failure, number);
 }

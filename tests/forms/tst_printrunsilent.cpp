@@ -3,6 +3,7 @@
 #include "harness/SchedulerEnvironment.h"
 #include "printing/PrintFailure.h"
 #include "printing/SchedulerBound.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrivateScheduler.h"
@@ -146,8 +147,8 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     const QString digits = waited.captured(1);
     const PrintFailure timedOut{
         PrintFailure::Kind::SchedulerTimedOut, {}, QString::number(ReadFullWidthNumber(digits))};
-    QVERIFY2(failed.text == PrintFailureText(timedOut) ||
-                 failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}),
+    QVERIFY2(failed.text == PrintFailureText(timedOut, FullWidthNumber) ||
+                 failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}, FullWidthNumber),
              qPrintable(failed.text));
     if (waited.hasMatch())
         QVERIFY2(std::abs(ReadFullWidthNumber(digits) * 1000 - took) <= 750,

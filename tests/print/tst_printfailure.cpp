@@ -1,4 +1,5 @@
 #include "printing/PrintFailure.h"
+#include "reading/ReadingTexts.h"
 
 #include <QTest>
 
@@ -120,13 +121,13 @@ void TestPrintFailure::saysWhatWentWrong()
 {
     QFETCH(PrintFailure, failure);
     QFETCH(QString, text);
-    QCOMPARE(PrintFailureText(failure), text);
+    QCOMPARE(PrintFailureText(failure, FullWidthNumber), text);
 }
 
 void TestPrintFailure::aCompletionThatMayNotHavePrintedIsNotCalledAFailure()
 {
     QCOMPARE(
-        PrintFailureText({Kind::MaybeNotPrinted, QStringLiteral("a4")}),
+        PrintFailureText({Kind::MaybeNotPrinted, QStringLiteral("a4")}, FullWidthNumber),
         QStringLiteral("プリンター「a4」は印刷を終えたと知らせましたが、途中で再起動したようで、"
                        "印刷されていないことがあります。\n"
                        "用紙が出ていなければ、もう一度印刷してください。"));
