@@ -135,6 +135,7 @@ bool JobFollower::takeEvent(ipp_t* response, ipp_attribute_t*& attribute)
     int subscriptionId = 0, sequence = 0, job = 0, state = 0;
     QByteArray data;
     QStringList reasons, printerReasons;
+    QByteArray printerName, text;
     bool hasPrinterReasons = false;
     for (; attribute && ippGetGroupTag(attribute) == IPP_TAG_EVENT_NOTIFICATION &&
            ippGetName(attribute);
@@ -148,7 +149,11 @@ bool JobFollower::takeEvent(ipp_t* response, ipp_attribute_t*& attribute)
             int length = 0;
             const void* bytes = ippGetOctetString(attribute, 0, &length);
             data = QByteArray(static_cast<const char*>(bytes), length);
-        } else if (name == "notify-job-id")
+        } else if (name == "printer-name")
+            printerName = ippGetString(attribute, 0, nullptr);
+        else if (name == "notify-text")
+            text = ippGetString(attribute, 0, nullptr);
+        else if (name == "notify-job-id")
             job = ippGetInteger(attribute, 0);
         else if (name == "job-state")
             state = ippGetInteger(attribute, 0);
@@ -166,10 +171,17 @@ bool JobFollower::takeEvent(ipp_t* response, ipp_attribute_t*& attribute)
     if (sequence < nextSequence)
         return true;
     nextSequence = sequence + 1;
-    if (hasPrinterReasons)
+    // The scheduler tells a printer's events to every subscription on it, and others' besides.
+    if (hasPrinterReasons && printerName == queue)
         notePrinterReasons(printerReasons);
-    if (job == jobId && jobId && state)
-        eventSeen = JobStatus{state, reasons, {}, printerReasons};
+    if (job != jobId || !jobId || !state)
+        return true;
+    // CUPS gives a job its printer cancelled the reason of one its user cancelled; its words
+    // for the event tell them apart.
+    if (state == IPP_JSTATE_CANCELED && text == "Job canceled at printer.")
+        reasons.replaceInStrings(QStringLiteral("job-canceled-by-user"),
+                                 QStringLiteral("job-canceled-at-device"));
+    eventSeen = JobStatus{state, reasons, {}, printerReasons};
     return true;
 }
 

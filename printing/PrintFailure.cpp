@@ -56,10 +56,9 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
                keptOnly;
     case Kind::SchedulerTimedOut:
         return QStringLiteral("印刷のシステム（CUPS）が応答しません%1。")
-                   .arg(failure.detail.isEmpty()
-                            ? QString()
-                            : QStringLiteral("（%1秒待ちました）")
-                                  .arg(number(failure.detail.toInt()))) +
+                   .arg(failure.detail.isEmpty() ? QString()
+                                                 : QStringLiteral("（%1秒待ちました）")
+                                                       .arg(number(failure.detail.toInt()))) +
                keptOnly;
     case Kind::SchedulerLost:
         return QStringLiteral("印刷のシステム（CUPS）との接続が切れたまま、戻りません。"

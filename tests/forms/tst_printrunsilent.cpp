@@ -148,7 +148,8 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     const PrintFailure timedOut{
         PrintFailure::Kind::SchedulerTimedOut, {}, QString::number(ReadFullWidthNumber(digits))};
     QVERIFY2(failed.text == PrintFailureText(timedOut, FullWidthNumber) ||
-                 failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}, FullWidthNumber),
+                 failed.text ==
+                     PrintFailureText({PrintFailure::Kind::SchedulerSilent}, FullWidthNumber),
              qPrintable(failed.text));
     if (waited.hasMatch())
         QVERIFY2(std::abs(ReadFullWidthNumber(digits) * 1000 - took) <= 750,
