@@ -45,7 +45,7 @@ void SetUpApplication(QApplication& app)
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
 
-    // The controls' own text is 9 point, as on the desktops the layout was drawn for. The
+    // The controls' own text is 9 point: the size the windows' twips geometry is laid out for. The
     // default face has no Japanese glyphs of its own, and fontconfig's choice for them would
     // take kana from a fixed-width face.
     QFont font = QApplication::font();

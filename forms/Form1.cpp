@@ -91,15 +91,29 @@ QStringList Numbered(int first, int last, QChar unit)
 Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder() : folder)
 {
     SetFixedDialogFrame(*this, QStringLiteral("九星占い"), TwipsRect(6120, 4140, 4605, 5910));
+    // The controls in tab order, then the labels that name them.
+    createNameBox();
+    createDateLists();
+    createSexOptions();
+    createStartButton();
+    createLabels();
+    fitControlsToTheirContent();
+    connectHandlers();
+    Form_Load();
+}
 
-    // Created in tab order.
+// Object names after the controls, so that tests and accessibility tools can find them.
+void Form1::createNameBox()
+{
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("名前"));
     Text1->setValidator(new NameValidator(NameLength, Text1));
     Text1->setGeometry(TwipsRect(1200, 1785, 2415, 270));
+}
 
-    // Object names after the controls, so that tests and accessibility tools can find them.
+void Form1::createDateLists()
+{
     List1[0] = MakeList(this, QStringLiteral("生まれ年"),
                         Numbered(FirstYear, FirstYear + YearCount - 1, u'年'));
     List1[0]->setGeometry(TwipsRect(360, 2640, 1050, 2220));
@@ -109,7 +123,10 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
     List1[2]->setGeometry(TwipsRect(2640, 2640, 800, 2220));
     for (int index = 0; index < int(List1.size()); ++index)
         List1[index]->setObjectName(QStringLiteral("List1_%1").arg(index));
+}
 
+void Form1::createSexOptions()
+{
     // Laid out in the window's coordinates until it is shrunk to the buttons.
     Option1Group = new OptionGroup(QStringLiteral("性別"), this);
     Option1Group->setObjectName(QStringLiteral("Option1Group"));
@@ -124,13 +141,19 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
     Option1[1]->setGeometry(TwipsRect(3720, 3120, 735, 180));
     for (int index = 0; index < int(Option1.size()); ++index)
         Option1[index]->setObjectName(QStringLiteral("Option1_%1").arg(index));
+}
 
+void Form1::createStartButton()
+{
     Command1[0] = new QPushButton(QStringLiteral("判定開始"), this);
     Command1[0]->setObjectName(QStringLiteral("Command1_0"));
     Command1[0]->setAccessibleName(QStringLiteral("判定開始"));
     Command1[0]->setGeometry(TwipsRect(1080, 5160, 2655, 495));
     Command1[0]->setEnabled(false);
+}
 
+void Form1::createLabels()
+{
     const auto label = [this](const char* name, const QString& text, const QRect& where) {
         auto* made = new QLabel(text, this);
         made->setObjectName(QLatin1StringView(name));
@@ -157,9 +180,10 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
     for (int index = 0; index < int(List1.size()); ++index)
         Label3[index]->setBuddy(List1[index]);
     Label1->setBuddy(Option1Group);
+}
 
-    fitControlsToTheirContent();
-
+void Form1::connectHandlers()
+{
     connect(Text1, &QLineEdit::textChanged, this, &Form1::TEXT1_CHANGE);
     Text1->installEventFilter(this);
     for (int index = 0; index < int(List1.size()); ++index) {
@@ -176,8 +200,6 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
     }
     connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
     EnterPressesButton(*Command1[0]);
-
-    Form_Load();
 }
 
 Form1::~Form1() = default;
@@ -185,7 +207,7 @@ Form1::~Form1() = default;
 // Where the platform's widgets need more room than the layout gives them (a wider default
 // font, a face with taller lines, a scroll bar, wrapped lines), they grow into the free space
 // around them so that no text is cut; where that space is too small, the controls below move
-// down and the window grows. With the faces the layout was drawn for, nothing moves.
+// down and the window grows. Where the 9-point faces fit the twips geometry, nothing moves.
 void Form1::fitControlsToTheirContent()
 {
     for (QListWidget* list : List1) {
@@ -411,7 +433,7 @@ void Form1::Command1_Click(int /*index*/)
     // All five files are read before anything is shown: a reading appears whole or not at all.
     const ReadingFiles files = BuildReadingFiles(textsFolder, numbers);
     QStringList lines;
-    if (const auto error = ReadReading(files, lines)) {
+    if (const auto error = ReadLinesOfFiles(files, lines)) {
         Tell(this, QMessageBox::Warning, ReadErrorText(*error));
         focusAfterBox(Text1);
         return;

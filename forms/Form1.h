@@ -50,6 +50,12 @@ private:
     void list1_click(int index);
     void Command1_Click(int index);
 
+    void createNameBox();
+    void createDateLists();
+    void createSexOptions();
+    void createStartButton();
+    void createLabels();
+    void connectHandlers();
     void fitControlsToTheirContent();
     void fitInstructionAboveTheName();
     void fitListsToWholeRows();

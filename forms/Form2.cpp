@@ -125,12 +125,10 @@ void Form2::Command_Click()
 
 void Form2::PrintReading(const QStringList& lines)
 {
-    for (const QString& line : lines) {
-        // Text from a file is printed, never obeyed: a line of a single character 0 prints
-        // as an empty line instead of ending the document.
-        lineBuffer = line == EndOfDocument ? QString() : line;
-        PrintOut(lineBuffer);
-    }
+    // Text from a file is printed, never obeyed: a line of U+0000 alone prints as an empty
+    // line instead of ending the document.
+    for (const QString& line : lines)
+        PrintOut(line == EndOfDocument ? QString() : line);
     // The window's pending events are let through once before the document ends.
     QMetaObject::invokeMethod(
         this, [this] { PrintOut(EndOfDocument); }, Qt::QueuedConnection);

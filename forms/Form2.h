@@ -24,8 +24,7 @@ public:
     void ShowReading(const QStringList& reading);
 
     // Prints prntxt as the next line of the printout of the run under way, LinesPerPage lines a
-    // page. A string made of the single character 0 ends the document instead and sends it to
-    // the printer.
+    // page. The string of U+0000 alone ends the document instead and sends it to the printer.
     void PrintOut(const QString& prntxt);
 
 protected:
@@ -43,7 +42,6 @@ private:
     QPushButton* Command;
     QPushButton* Command2;
 
-    QString lineBuffer;                      // the line being printed
     std::unique_ptr<PrintRun> printRun;      // while a printout is under way
     std::unique_ptr<PrintProgress> progress; // the run's box, gone before the run
 };

@@ -128,7 +128,7 @@ std::optional<QStringList> ReadingLines(const QString& path, qsizetype linesPerF
     const QString empty = folder->filePath(QStringLiteral("opening1.txt"));
     const ReadingFiles files{empty, path, empty, empty, path};
     QStringList read{QStringLiteral("kept on error only")};
-    if (const std::optional<ReadError> error = ReadReading(files, read)) {
+    if (const std::optional<ReadError> error = ReadLinesOfFiles(files, read)) {
         Require(error->kind == ReadError::Kind::NotCp932, "a readable reading was refused");
         Require(read == QStringList{QStringLiteral("kept on error only")}, "lines kept on error");
         const qsizetype bad = text.indexOf(QChar::ReplacementCharacter);

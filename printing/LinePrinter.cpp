@@ -4,14 +4,13 @@
 #include "reading/Printout.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryFile>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -73,8 +72,6 @@ LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& paper, const QStri
 {
 }
 
-// The painter ends before the printer and the file go, so the file is complete when it is
-// removed unsent.
 LinePrinter::~LinePrinter() = default;
 
 std::optional<PrintFailure> LinePrinter::printLine(const QString& line)
@@ -114,33 +111,28 @@ std::optional<PrintFailure> LinePrinter::finish()
         return std::nullopt;
     }
     state = State::Finished;
-    if (!painter->end() || !document->flush())
+    // The writer tells of no failure of its own: a PDF that lacks its end was cut short.
+    if (!painter->end() || !QByteArrayView(document.data()).trimmed().endsWith("%%EOF"))
         return fail({PrintFailure::Kind::DocumentNotEnded});
     return std::nullopt;
 }
 
-std::unique_ptr<QTemporaryFile> LinePrinter::takeDocument()
+QByteArray LinePrinter::takeDocument()
 {
     if (state != State::Finished)
-        return nullptr;
+        return QByteArray();
     painter.reset();
     printer.reset();
-    return std::move(document);
+    document.close();
+    return std::exchange(document.buffer(), QByteArray());
 }
 
 std::optional<PrintFailure> LinePrinter::start()
 {
-    // For a TMPDIR that names no folder Qt gives no path at all, which would put the file in
-    // the root folder; the folder named is tried instead, to fail with the system's words.
-    QString folder = QDir::tempPath();
-    if (folder.isEmpty())
-        folder = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
-    document =
-        std::make_unique<QTemporaryFile>(folder + QStringLiteral("/kyusei-print-XXXXXX.pdf"));
-    if (!document->open())
-        return fail({PrintFailure::Kind::NoTemporaryFile, {}, document->errorString()});
+    // In memory, so that no customer's reading is ever left in a file.
+    document.open(QIODevice::WriteOnly);
     // A PDF of its own, not Qt's print engine, which would ask the printing system itself.
-    printer = std::make_unique<QPdfWriter>(document.get());
+    printer = std::make_unique<QPdfWriter>(&document);
     printer->setResolution(Resolution);
     printer->setPageLayout(page);
     printer->setTitle(documentName);

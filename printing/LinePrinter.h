@@ -2,6 +2,8 @@
 
 #include "printing/PrintFailure.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
@@ -10,10 +12,9 @@
 
 class QPainter;
 class QPdfWriter;
-class QTemporaryFile;
 
-// One print document of plain lines, a fixed number of lines a page, drawn as a PDF for the
-// page of the printer it is meant for (PrintJob sends it).
+// One print document of plain lines, a fixed number of lines a page, drawn as a PDF in memory
+// for the page of the printer it is meant for (PrintJob sends it).
 class LinePrinter
 {
 public:
@@ -34,10 +35,11 @@ public:
     // The next line starts a new page. Nothing happens until that line comes, so a document
     // that ends here has no empty last page; on a page still empty this does nothing.
     void newPage();
-    // Ends the document. With no line printed there is no document, and nothing fails.
+    // Ends the document; it fails unless the PDF is whole. With no line printed there is no
+    // document, and nothing fails.
     [[nodiscard]] std::optional<PrintFailure> finish();
-    // The finished PDF, once; null when nothing was printed or the document failed.
-    std::unique_ptr<QTemporaryFile> takeDocument();
+    // The finished PDF, once; empty when nothing was printed or the document failed.
+    QByteArray takeDocument();
 
     const QString& title() const { return documentName; }
 
@@ -53,7 +55,7 @@ private:
     const QPageLayout page;
     State state = State::Empty;
     PrintFailure failure;
-    std::unique_ptr<QTemporaryFile> document;
+    QBuffer document;
     std::unique_ptr<QPdfWriter> printer;
     std::unique_ptr<QPainter> painter;
     QRectF area; // the printable area, in the painter's coordinates

@@ -69,8 +69,6 @@ QString Reason(const PrintFailure& failure)
     const QString keptOnly = kept ? QLatin1Char('\n') + KeptWarning : QString();
     const QString fate = QLatin1Char('\n') + (kept ? KeptWarning : TakenBack);
     switch (failure.kind) {
-    case Kind::NoTemporaryFile:
-        return QStringLiteral("印刷の一時ファイルを作れません（%1）。").arg(failure.detail);
     case Kind::DocumentNotStarted:
         return QStringLiteral("印刷を始められません。");
     case Kind::PageNotStarted:

@@ -6,7 +6,6 @@
 struct PrintFailure {
     enum class Kind {
         // Drawing the document
-        NoTemporaryFile, // detail: the system's words
         DocumentNotStarted,
         PageNotStarted,
         DocumentNotEnded,

@@ -3,7 +3,7 @@
 #include "printing/LinePrinter.h"
 #include "reading/Printout.h"
 
-#include <QTemporaryFile>
+#include <QByteArray>
 
 PrintRun::PrintRun(const QString& documentTitle, QObject* parent)
     : QObject(parent), title(documentTitle)
@@ -39,13 +39,13 @@ void PrintRun::endDocument()
     documentEnded = true;
     if (printer)
         drawingFailed(printer->finish());
-    std::unique_ptr<QTemporaryFile> document = printer ? printer->takeDocument() : nullptr;
+    const QByteArray document = printer ? printer->takeDocument() : QByteArray();
     printer.reset();
     // A document that failed, or that holds nothing, has nothing to send: the job waiting for
     // it is let go.
-    if (drawFailure || !document)
+    if (drawFailure || document.isEmpty())
         return job.cancel();
-    job.send(std::move(document), title);
+    job.send(document, title);
 }
 
 void PrintRun::cancel()

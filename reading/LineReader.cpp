@@ -73,7 +73,7 @@ std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& rece
     return ReadAtMost(path, std::numeric_limits<qsizetype>::max(), receive);
 }
 
-std::optional<ReadError> ReadReading(const ReadingFiles& files, QStringList& lines)
+std::optional<ReadError> ReadLinesOfFiles(const ReadingFiles& files, QStringList& lines)
 {
     QStringList read;
     for (const QString& path : files) {

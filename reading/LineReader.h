@@ -19,8 +19,8 @@ struct ReadError {
     enum class Kind { Missing, NotAFile, Unreadable, NotCp932, TooManyLines };
     Kind kind = Kind::Missing;
     QString path;
-    QString detail; // the system's own words, when there are any
-    int line = 0;   // of a byte that is no code page 932 character, counted from 1
+    QString detail; // the system's reason, in the program's words, when there is one
+    int line = 0;   // the first in another encoding, counted from 1
 };
 
 using LineReceiver = std::function<void(const QString& line)>;
@@ -34,4 +34,4 @@ std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& rece
 // The lines of a reading's five files in reading order, or the first error: a reading is shown
 // and printed whole or not at all, and not at all when its files hold more lines together than
 // MaxFileLinesOfAReading. lines is left as it was on error.
-std::optional<ReadError> ReadReading(const ReadingFiles& files, QStringList& lines);
+std::optional<ReadError> ReadLinesOfFiles(const ReadingFiles& files, QStringList& lines);

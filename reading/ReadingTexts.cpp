@@ -49,7 +49,7 @@ std::optional<ReadError> PrintedLines(const ProfileTexts& texts, const ReadingFi
                                       QStringList& lines)
 {
     QStringList reading;
-    if (auto error = ReadReading(files, reading))
+    if (auto error = ReadLinesOfFiles(files, reading))
         return error;
     lines = PrintHead(texts) + reading;
     return std::nullopt;

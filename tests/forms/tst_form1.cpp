@@ -154,7 +154,7 @@ void TestForm1::startState()
                                                             option1(0), option1(1), command1()})
         QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
 
-    // In place of the Windows face the layout was drawn for, the labels get a Japanese gothic.
+    // The labels are drawn in an installed Japanese gothic face, not in a fallback for kana.
     const QString family = QFontInfo(form->findChild<QLabel*>("Label14")->font()).family();
     QVERIFY2(family.contains("IPA") || family.contains("CJK"), qPrintable(family));
     QCOMPARE(form->findChild<QLabel*>("Label3_0")->text(), QStringLiteral("\u3000年"));

@@ -127,8 +127,8 @@ private slots:
     void cancelAsTheAnswerComesLate();
     void schedulerAnswersLate_data();
     void schedulerAnswersLate();
-    void drawingFailureEndsTheRun_data();
-    void drawingFailureEndsTheRun();
+    void printsWithoutATemporaryFile_data();
+    void printsWithoutATemporaryFile();
 
 private:
     TestFolder folder;
@@ -472,7 +472,7 @@ void TestPrintStates::schedulerAnswersLate()
     QCOMPARE(jobs.size(), silentOnceSent ? 1 : 0);
 }
 
-void TestPrintStates::drawingFailureEndsTheRun_data()
+void TestPrintStates::printsWithoutATemporaryFile_data()
 {
     QTest::addColumn<QString>("temporaryFolder"); // TMPDIR; "FILE/…" is under a regular file
     // Where even the superuser can make no file.
@@ -480,9 +480,9 @@ void TestPrintStates::drawingFailureEndsTheRun_data()
     QTest::newRow("TMPDIR names a folder no one can write in") << "/proc";
 }
 
-// The printout is drawn in a temporary file; where none can be made, the run ends by itself
-// and says why.
-void TestPrintStates::drawingFailureEndsTheRun()
+// The printout is drawn in memory and goes to the scheduler from there, so that no customer's
+// reading is ever left in a file: a temporary folder where no file can be made costs nothing.
+void TestPrintStates::printsWithoutATemporaryFile()
 {
     QFETCH(QString, temporaryFolder);
     const QString regularFile = folder.filePath(QStringLiteral("a-file"));
@@ -502,11 +502,11 @@ void TestPrintStates::drawingFailureEndsTheRun()
     const SeenRun seen = print({}, 20s);
 
     QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
-    QCOMPARE(seen.told.size(), 1);
-    const PrintFailure noFile{PrintFailure::Kind::NoTemporaryFile, {}, AnyDetail};
-    QVERIFY2(Told(noFile).match(seen.told.first()).hasMatch(), qPrintable(seen.told.first()));
-    QVERIFY(a4.jobsAfter(before).isEmpty());
-    verifyKept();
+    QCOMPARE(seen.told, QStringList{Done});
+    const QList<int> jobs = a4.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(a4.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
+    verifyReset();
 }
 
 QTEST_MAIN(TestPrintStates)

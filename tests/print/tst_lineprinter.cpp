@@ -350,7 +350,7 @@ void TestLinePrinter::nothingPrintedSendsNothing()
     LinePrinter printer(LinesPerPage, A4Page());
     printer.newPage();
     QCOMPARE(printer.finish(), std::nullopt);
-    QVERIFY(!printer.takeDocument());
+    QVERIFY(printer.takeDocument().isEmpty());
     QCOMPARE(queue.jobsAfter(before), QList<int>());
 }
 
@@ -362,7 +362,7 @@ void TestLinePrinter::anAbandonedDocumentSendsNothing()
         LinePrinter printer(LinesPerPage, A4Page());
         for (const QString& line : NumberedLines(LinesPerPage + 1))
             QVERIFY(!printer.printLine(line));
-        QVERIFY(!printer.takeDocument());
+        QVERIFY(printer.takeDocument().isEmpty());
     }
     // A document is handed over before the call that sends it returns, so a job sent by the
     // end of the printer would be there by now.

@@ -25,9 +25,6 @@ void TestPrintFailure::saysWhatWentWrong_data()
                             << QStringLiteral("印刷できませんでした。\n") +
                                    QString::fromUtf8(reason);
     };
-    row("no temporary file, with the system's words",
-        {Kind::NoTemporaryFile, {}, "No space left on device"},
-        "印刷の一時ファイルを作れません（No space left on device）。");
     row("document not started", {Kind::DocumentNotStarted}, "印刷を始められません。");
     row("page not started", {Kind::PageNotStarted}, "新しいページを始められません。");
     row("document not ended", {Kind::DocumentNotEnded}, "印刷を終えられません。");

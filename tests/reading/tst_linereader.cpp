@@ -46,7 +46,7 @@ private slots:
     void splitsLines();
     void readsAFile();
     void reportsWhatCannotBeRead();
-    void readReadingIsAllOrNothing();
+    void linesOfFilesAreAllOrNothing();
     void refusesTextInAnotherEncoding_data();
     void refusesTextInAnotherEncoding();
     void aReadingHoldsWhatTheListCounts();
@@ -182,7 +182,7 @@ void TestLineReader::reportsWhatCannotBeRead()
     QCOMPARE(directory->kind, ReadError::Kind::NotAFile);
 }
 
-void TestLineReader::readReadingIsAllOrNothing()
+void TestLineReader::linesOfFilesAreAllOrNothing()
 {
     const QString first = write("opening1.txt", "one\r\ntwo\r\n");
     const QString second = write("opening2.txt", "");
@@ -191,11 +191,11 @@ void TestLineReader::readReadingIsAllOrNothing()
     const QString fifth = write("31.txt", "\r\nfive\r\n");
     QStringList lines{"kept"};
     const ReadingFiles good = {first, second, third, fourth, fifth};
-    QCOMPARE(ReadReading(good, lines), std::nullopt);
+    QCOMPARE(ReadLinesOfFiles(good, lines), std::nullopt);
     QCOMPARE(lines, (QStringList{"one", "two", "three", "four", "", "five"}));
 
     const ReadingFiles broken = {first, second, third, fourth, folder.filePath("missing.txt")};
-    const auto error = ReadReading(broken, lines);
+    const auto error = ReadLinesOfFiles(broken, lines);
     QVERIFY(error.has_value());
     QCOMPARE(error->path, folder.filePath("missing.txt"));
     QCOMPARE(lines, (QStringList{"one", "two", "three", "four", "", "five"}));
@@ -239,14 +239,14 @@ void TestLineReader::aReadingHoldsWhatTheListCounts()
     const QString filled = write("11.txt", quarter);
     const int rest = MaxFileLinesOfAReading - 3 * (MaxFileLinesOfAReading / 4);
     QStringList lines;
-    QCOMPARE(ReadReading({filled, empty, filled, filled,
+    QCOMPARE(ReadLinesOfFiles({filled, empty, filled, filled,
                           write("31.txt", QByteArray("x\r\n").repeated(rest))},
                          lines),
              std::nullopt);
     QCOMPARE(lines.size(), MaxFileLinesOfAReading);
 
     const QString oneMore = write("32.txt", QByteArray("x\r\n").repeated(rest + 1));
-    const auto error = ReadReading({filled, empty, filled, filled, oneMore}, lines);
+    const auto error = ReadLinesOfFiles({filled, empty, filled, filled, oneMore}, lines);
     QVERIFY(error.has_value());
     QCOMPARE(error->kind, ReadError::Kind::TooManyLines);
     QCOMPARE(error->path, oneMore);

@@ -1,38 +1,28 @@
 #include "printing/PrintRun.h"
+#include "tests/support/PrintSystemPlugin.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTest>
 
-// A program beside a CUPS module of another build, whose interface number is not its own or
-// that has none: the print fails with words that name the file, and the module is never
-// called.
-class TestPrintJobWrongModule : public QObject
+// A program beside a print system of another build, a plugin of another interface or a library
+// that is no plugin: the print fails with words that name the file, and the file is never
+// loaded.
+class TestPrintRunWrongPlugin : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void refusesTheModule();
+    void refusesThePlugin();
 };
 
-namespace
+void TestPrintRunWrongPlugin::initTestCase()
 {
-
-QString ModulePath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/kyusei-cups.so");
+    QVERIFY(QFileInfo::exists(PrintSystemPluginPath()));
 }
 
-} // namespace
-
-void TestPrintJobWrongModule::initTestCase()
+void TestPrintRunWrongPlugin::refusesThePlugin()
 {
-    QVERIFY(QFileInfo::exists(ModulePath()));
-}
-
-void TestPrintJobWrongModule::refusesTheModule()
-{
-    // Twice: the module is looked at once, and the second run hears the same answer.
+    // Twice: the plugin is looked at once, and the second run hears the same answer.
     for (int print = 0; print < 2; ++print) {
         PrintRun run(QStringLiteral("九星占い"));
         bool printerFound = false;
@@ -45,10 +35,10 @@ void TestPrintJobWrongModule::refusesTheModule()
             PrintFailureText(*run.failure()),
             QStringLiteral("印刷できませんでした。\n印刷に使う部品を読み込めません（%1 "
                            "はこのプログラムと版が合いません）。インストールし直してください。")
-                .arg(ModulePath()));
+                .arg(PrintSystemPluginPath()));
         QVERIFY(!printerFound);
     }
 }
 
-QTEST_MAIN(TestPrintJobWrongModule)
-#include "tst_printjobwrongmodule.moc"
+QTEST_MAIN(TestPrintRunWrongPlugin)
+#include "tst_printrunwrongplugin.moc"

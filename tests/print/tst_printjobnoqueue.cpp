@@ -5,7 +5,7 @@
 #include <QTest>
 
 // On a scheduler with no queue at all Qt has no printer to fall back on.
-class TestLinePrinterNoQueue : public QObject
+class TestPrintJobNoQueue : public QObject
 {
     Q_OBJECT
 private slots:
@@ -13,13 +13,13 @@ private slots:
     void reportsTheMissingPrinter();
 };
 
-void TestLinePrinterNoQueue::initTestCase()
+void TestPrintJobNoQueue::initTestCase()
 {
     VERIFY_PRIVATE_SCHEDULER();
     QCOMPARE(QPrinterInfo::availablePrinterNames(), QStringList());
 }
 
-void TestLinePrinterNoQueue::reportsTheMissingPrinter()
+void TestPrintJobNoQueue::reportsTheMissingPrinter()
 {
     PrintJob job;
     job.start();
@@ -34,5 +34,5 @@ void TestLinePrinterNoQueue::reportsTheMissingPrinter()
     QCOMPARE(job.result(), PrintJob::Result::Failed);
 }
 
-QTEST_MAIN(TestLinePrinterNoQueue)
-#include "tst_lineprinternoqueue.moc"
+QTEST_MAIN(TestPrintJobNoQueue)
+#include "tst_printjobnoqueue.moc"
