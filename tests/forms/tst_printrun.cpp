@@ -9,6 +9,7 @@
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PaperSettings.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
@@ -40,11 +41,7 @@ QString SchedulerFolder()
     return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
 }
 
-// Where lpoptions keeps a user's printer settings, and where it keeps the system's.
-QString UserOptions()
-{
-    return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
-}
+// Where lpoptions keeps the system's printer settings.
 QString SystemOptions()
 {
     return qEnvironmentVariable("CUPS_SERVERROOT") + QStringLiteral("/lpoptions");
