@@ -113,6 +113,8 @@ DefaultDestination::DefaultDestination(SchedulerConnection& scheduler)
 
 DefaultDestination::~DefaultDestination()
 {
+    if (info)
+        cupsFreeDestInfo(info);
     if (dest)
         cupsFreeDests(1, dest);
 }
@@ -132,37 +134,37 @@ void DefaultDestination::lookUp(SchedulerConnection& scheduler)
     scheduler.startExchange();
     cupsGetDefault2(scheduler.http());
     if (scheduler.timedOut()) {
-        failure = scheduler.failure();
+        whyNot = scheduler.failure();
         return;
     }
     scheduler.startExchange();
     dest = cupsGetNamedDest(scheduler.http(), nullptr, nullptr);
     if (!dest) {
-        failure = scheduler.timedOut() || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND
-                      ? scheduler.failure()
-                      : PrintFailure{PrintFailure::Kind::NoDefaultPrinter, {}, {}};
+        whyNot = scheduler.timedOut() || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND
+                     ? scheduler.failure()
+                     : PrintFailure{PrintFailure::Kind::NoDefaultPrinter, {}, {}};
         return;
     }
     const char* accepting =
         cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     if (accepting && std::strcmp(accepting, "false") == 0) {
-        failure = PrintFailure{PrintFailure::Kind::PrinterNotAccepting, name(), {}};
+        whyNot = PrintFailure{PrintFailure::Kind::PrinterNotAccepting, name(), {}};
         return;
     }
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
     if (state && std::atoi(state) == IPP_PSTATE_STOPPED) {
-        failure = PrintFailure{PrintFailure::Kind::PrinterStopped, name(), {}};
+        whyNot = PrintFailure{PrintFailure::Kind::PrinterStopped, name(), {}};
         return;
     }
     scheduler.startExchange();
+    info = cupsCopyDestInfo(scheduler.http(), dest);
     layout = paper(scheduler);
     if (scheduler.timedOut())
-        failure = scheduler.failure();
+        whyNot = scheduler.failure();
 }
 
 QPageLayout DefaultDestination::paper(SchedulerConnection& scheduler) const
 {
-    cups_dinfo_t* info = cupsCopyDestInfo(scheduler.http(), dest);
     const pwg_media_t* chosen = UsersPaper(*dest);
     if (!chosen && info)
         chosen = QueuesPaper(scheduler.http(), *dest, info);
@@ -178,7 +180,5 @@ QPageLayout DefaultDestination::paper(SchedulerConnection& scheduler) const
         size.width = chosen->width;
         size.length = chosen->length;
     }
-    if (info)
-        cupsFreeDestInfo(info);
     return LayoutOf(size);
 }

@@ -17,16 +17,19 @@ class SchedulerConnection;
 class DefaultDestination
 {
 public:
-    // Asks the scheduler; on failure, error() says why.
+    // Asks the scheduler; on failure, failure() says why.
     explicit DefaultDestination(SchedulerConnection& scheduler);
     ~DefaultDestination();
     DefaultDestination(const DefaultDestination&) = delete;
     DefaultDestination& operator=(const DefaultDestination&) = delete;
 
-    const std::optional<PrintFailure>& error() const { return failure; }
+    const std::optional<PrintFailure>& failure() const { return whyNot; }
     // "queue" or "queue/instance", as lpstat names it.
     QString name() const;
     const char* queue() const { return dest->name; }
+    // What libcups sends a job to the destination with.
+    cups_dest_t* destination() const { return dest; }
+    cups_dinfo_t* information() const { return info; }
     // The destination's paper, with the margins the printer states for it (none where it
     // states none).
     const QPageLayout& page() const { return layout; }
@@ -38,6 +41,7 @@ private:
     QPageLayout paper(SchedulerConnection& scheduler) const;
 
     cups_dest_t* dest = nullptr;
+    cups_dinfo_t* info = nullptr;
     QPageLayout layout;
-    std::optional<PrintFailure> failure;
+    std::optional<PrintFailure> whyNot;
 };

@@ -1,17 +1,15 @@
 #include "printing/LinePrinter.h"
 
 #include "fonts/JapaneseGothic.h"
-#include "reading/Printout.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryFile>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -35,12 +33,12 @@ QPageLayout WithLeastMargins(const QPageLayout& paper)
 }
 
 // The printout's font: the program's own gothic, as large as one line's share of the height
-// allows, and no larger than lets the readings' longest line fit the width.
-QFont LineFont(QPdfWriter& printer, qreal pitch, qreal width)
+// allows, and no larger than lets a line of longestLine full-width characters fit the width.
+QFont LineFont(QPdfWriter& printer, qreal pitch, qreal width, int longestLine)
 {
     QFont font = JapaneseGothicFont();
     font.setStyleHint(QFont::SansSerif);
-    const QString longest(LongestLine, QChar(0x3000)); // full-width spaces, one em each
+    const QString longest(longestLine, QChar(0x3000)); // full-width spaces, one em each
     const auto fits = [&](int pixels) {
         font.setPixelSize(pixels);
         const QFontMetricsF metrics(font, &printer);
@@ -66,15 +64,13 @@ QFont LineFont(QPdfWriter& printer, qreal pitch, qreal width)
 
 } // namespace
 
-LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title)
-    : capacity(std::max(1, linesPerPage)),
+LinePrinter::LinePrinter(const LinePage& layout, const QPageLayout& paper, const QString& title)
+    : capacity(std::max(1, layout.linesPerPage)), longestLine(std::max(1, layout.longestLine)),
       documentName(title.isEmpty() ? QCoreApplication::applicationName() : title),
       page(WithLeastMargins(paper))
 {
 }
 
-// The painter ends before the printer and the file go, so the file is complete when it is
-// removed unsent.
 LinePrinter::~LinePrinter() = default;
 
 std::optional<PrintFailure> LinePrinter::printLine(const QString& line)
@@ -114,33 +110,28 @@ std::optional<PrintFailure> LinePrinter::finish()
         return std::nullopt;
     }
     state = State::Finished;
-    if (!painter->end() || !document->flush())
+    // The writer tells of no failure of its own: a PDF that lacks its end was cut short.
+    if (!painter->end() || !QByteArrayView(document.data()).trimmed().endsWith("%%EOF"))
         return fail({PrintFailure::Kind::DocumentNotEnded});
     return std::nullopt;
 }
 
-std::unique_ptr<QTemporaryFile> LinePrinter::takeDocument()
+QByteArray LinePrinter::takeDocument()
 {
     if (state != State::Finished)
-        return nullptr;
+        return QByteArray();
     painter.reset();
     printer.reset();
-    return std::move(document);
+    document.close();
+    return std::exchange(document.buffer(), QByteArray());
 }
 
 std::optional<PrintFailure> LinePrinter::start()
 {
-    // For a TMPDIR that names no folder Qt gives no path at all, which would put the file in
-    // the root folder; the folder named is tried instead, to fail with the system's words.
-    QString folder = QDir::tempPath();
-    if (folder.isEmpty())
-        folder = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
-    document =
-        std::make_unique<QTemporaryFile>(folder + QStringLiteral("/kyusei-print-XXXXXX.pdf"));
-    if (!document->open())
-        return fail({PrintFailure::Kind::NoTemporaryFile, {}, document->errorString()});
+    // In memory, so that no customer's reading is ever left in a file.
+    document.open(QIODevice::WriteOnly);
     // A PDF of its own, not Qt's print engine, which would ask the printing system itself.
-    printer = std::make_unique<QPdfWriter>(document.get());
+    printer = std::make_unique<QPdfWriter>(&document);
     printer->setResolution(Resolution);
     printer->setPageLayout(page);
     printer->setTitle(documentName);
@@ -154,7 +145,7 @@ std::optional<PrintFailure> LinePrinter::start()
     area = QRectF(QPointF(0, 0), page.paintRectPixels(Resolution).size());
     pitch = area.height() / capacity;
 
-    const QFont font = LineFont(*printer, pitch, area.width());
+    const QFont font = LineFont(*printer, pitch, area.width(), longestLine);
     const QFontMetricsF metrics(font, printer.get());
     ascent = (pitch - metrics.height()) / 2 + metrics.ascent();
     painter->setFont(font);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "printing/LinePage.h"
 #include "printing/PrintFailure.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
@@ -10,17 +13,15 @@
 
 class QPainter;
 class QPdfWriter;
-class QTemporaryFile;
 
-// One print document of plain lines, a fixed number of lines a page, drawn as a PDF for the
-// page of the printer it is meant for (PrintJob sends it).
+// One print document of plain lines, a fixed number of lines a page, drawn as a PDF in memory
+// for the page of the printer it is meant for (PrintJob sends it).
 class LinePrinter
 {
 public:
-    // Every page holds linesPerPage lines, whatever the paper, filling its height inside
-    // margins of at least 15 mm; paper is the printer's paper and printable area, title the
-    // document's name.
-    LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title = QString());
+    // Every page holds layout's lines, filling its height inside margins of at least 15 mm;
+    // paper is the printer's paper and printable area, title the document's name.
+    LinePrinter(const LinePage& layout, const QPageLayout& paper, const QString& title = QString());
     // A document that was not finished is dropped.
     ~LinePrinter();
     LinePrinter(const LinePrinter&) = delete;
@@ -34,10 +35,11 @@ public:
     // The next line starts a new page. Nothing happens until that line comes, so a document
     // that ends here has no empty last page; on a page still empty this does nothing.
     void newPage();
-    // Ends the document. With no line printed there is no document, and nothing fails.
+    // Ends the document; it fails unless the PDF is whole. With no line printed there is no
+    // document, and nothing fails.
     [[nodiscard]] std::optional<PrintFailure> finish();
-    // The finished PDF, once; null when nothing was printed or the document failed.
-    std::unique_ptr<QTemporaryFile> takeDocument();
+    // The finished PDF, once; empty when nothing was printed or the document failed.
+    QByteArray takeDocument();
 
     const QString& title() const { return documentName; }
 
@@ -49,11 +51,12 @@ private:
     enum class State { Empty, Open, Finished, Failed };
 
     const int capacity;
+    const int longestLine;
     const QString documentName;
     const QPageLayout page;
     State state = State::Empty;
     PrintFailure failure;
-    std::unique_ptr<QTemporaryFile> document;
+    QBuffer document;
     std::unique_ptr<QPdfWriter> printer;
     std::unique_ptr<QPainter> painter;
     QRectF area; // the printable area, in the painter's coordinates

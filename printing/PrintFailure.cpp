@@ -1,7 +1,6 @@
 #include "printing/PrintFailure.h"
 
 #include "printing/SchedulerBound.h"
-#include "reading/ReadingTexts.h"
 
 #include <QHash>
 #include <QStringList>
@@ -57,7 +56,7 @@ const QString KeptWarning =
     QStringLiteral("送った印刷は取り消せませんでした。後で印刷されることがあります。");
 const QString TakenBack = QStringLiteral("送った印刷は取り消しました。");
 
-QString Reason(const PrintFailure& failure)
+QString Reason(const PrintFailure& failure, QString (*number)(int))
 {
     using Kind = PrintFailure::Kind;
     using SentJob = PrintFailure::SentJob;
@@ -69,8 +68,6 @@ QString Reason(const PrintFailure& failure)
     const QString keptOnly = kept ? QLatin1Char('\n') + KeptWarning : QString();
     const QString fate = QLatin1Char('\n') + (kept ? KeptWarning : TakenBack);
     switch (failure.kind) {
-    case Kind::NoTemporaryFile:
-        return QStringLiteral("印刷の一時ファイルを作れません（%1）。").arg(failure.detail);
     case Kind::DocumentNotStarted:
         return QStringLiteral("印刷を始められません。");
     case Kind::PageNotStarted:
@@ -89,7 +86,7 @@ QString Reason(const PrintFailure& failure)
                keptOnly;
     case Kind::SchedulerTimedOut:
         return QStringLiteral("印刷のシステム（CUPS）が応答しません（%1秒待ちました）。")
-                   .arg(FullWidthNumber(SchedulerAnswerSeconds)) +
+                   .arg(number(SchedulerAnswerSeconds)) +
                keptOnly;
     case Kind::SchedulerSilent:
         return QStringLiteral("印刷のシステム（CUPS）が応答しません。") + keptOnly;
@@ -134,7 +131,7 @@ QString Reason(const PrintFailure& failure)
 
 } // namespace
 
-QString PrintFailureText(const PrintFailure& failure)
+QString PrintFailureText(const PrintFailure& failure, QString (*number)(int))
 {
-    return QStringLiteral("印刷できませんでした。\n") + Reason(failure);
+    return QStringLiteral("印刷できませんでした。\n") + Reason(failure, number);
 }

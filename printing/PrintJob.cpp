@@ -1,14 +1,13 @@
 #include "printing/PrintJob.h"
 
-#include "printing/PrintWork.h"
+#include "printing/PrintSystem.h"
 #include "printing/SchedulerBound.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
-#include <QTemporaryFile>
+#include <QPluginLoader>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -22,82 +21,87 @@ constexpr int SilenceMilliseconds = (SchedulerAnswerSeconds + 2) * 1000;
 // What the program's end waits for the threads of jobs still running: long enough for a
 // take-back already on its way to have its answer, within the bound of its exchange.
 constexpr int QuitWaitMilliseconds = SchedulerAnswerSeconds * 1000;
-// Then what a thread still in one of libcups' waits gets, once told to give up, to return:
-// more than the connection's poll of abandonment.
+// A thread inside one of libcups' waits when told to give up returns at the connection's next
+// look at abandonment, every quarter of a second; the program's end waits this long for it.
 constexpr int GiveUpMilliseconds = 500;
 
-// The part that talks to CUPS, loaded at the first print and kept for the life of the process.
-// It is looked for beside the executable only.
-struct LoadedWork {
-    PrintWorkEntry entry = nullptr;
+constexpr char PrintSystemFile[] = "kyusei-cups.so";
+
+// The print system, loaded at the first print and kept for the life of the process, or why it
+// could not be. It is looked for beside the executable only.
+struct LoadedPrintSystem {
+    PrintSystem* system = nullptr;
     QString error; // the loader's words
 };
 
-const LoadedWork& Loaded()
+LoadedPrintSystem Load()
 {
-    static const LoadedWork loaded = [] {
-        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                             QLatin1String(PrintWorkModule);
-        LoadedWork work;
-        // QLibrary's own words for a missing file name the last variant of the name it tried.
-        if (!QFileInfo::exists(path)) {
-            work.error = QStringLiteral("%1 がありません").arg(path);
-            return work;
-        }
-        QLibrary module(path);
-        if (!module.load()) {
-            work.error = module.errorString();
-            return work;
-        }
-        // A module of another build, or of one from before the number, is not called at all.
-        const auto interface =
-            reinterpret_cast<PrintWorkInterfaceEntry>(module.resolve(PrintWorkInterfaceName));
-        if (!interface || interface() != PrintWorkInterface) {
-            work.error = QStringLiteral("%1 はこのプログラムと版が合いません").arg(path);
-            return work;
-        }
-        work.entry = reinterpret_cast<PrintWorkEntry>(module.resolve(PrintWorkEntryName));
-        if (!work.entry)
-            work.error = module.errorString();
-        return work;
-    }();
+    const QString path =
+        QCoreApplication::applicationDirPath() + u'/' + QLatin1String(PrintSystemFile);
+    // The loader's own words for a missing file name the last variant of the name it tried.
+    if (!QFileInfo::exists(path))
+        return {nullptr, QStringLiteral("%1 がありません").arg(path)};
+    QPluginLoader plugin(path);
+    // Read from the file without loading it, so that a plugin of another build never runs.
+    if (plugin.metaData().value(QLatin1String("IID")).toString() !=
+        QLatin1String(qobject_interface_iid<PrintSystem*>()))
+        return {nullptr, QStringLiteral("%1 はこのプログラムと版が合いません").arg(path)};
+    auto* system = qobject_cast<PrintSystem*>(plugin.instance());
+    if (!system)
+        return {nullptr, plugin.errorString()};
+    return {system, {}};
+}
+
+const LoadedPrintSystem& Loaded()
+{
+    static const LoadedPrintSystem loaded = Load();
     return loaded;
 }
 
 } // namespace
 
-struct PrintJob::Shared {
-    std::mutex mutex;
-    std::condition_variable wake;
-    PrintJob* owner = nullptr; // null once the job object is gone
-    bool abandon = false;
-    bool finished = false; // the thread is returning
-    bool cancelRequested = false;
-    std::optional<QByteArray> documentPath;
-    QByteArray title;
-
-    // Runs call on the job object, in its thread, if it is still there.
-    template <typename Call> void report(Call call)
+// The job as its thread sees it. Its reports are signals, emitted on that thread and queued to
+// the job; once the job is gone they reach no one.
+class PrintJobTask : public QObject, public PrintTask
+{
+    Q_OBJECT
+public:
+    std::optional<PrintDocument> document() override
+    {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return given || cancelAsked || abandon; });
+        if (cancelAsked || abandon)
+            return std::nullopt;
+        return given;
+    }
+    bool cancelledWithin(std::chrono::milliseconds interval) override
+    {
+        std::unique_lock lock(mutex);
+        return wake.wait_for(lock, interval, [this] { return cancelAsked || abandon; });
+    }
+    bool abandoned() override
     {
         const std::lock_guard lock(mutex);
-        if (owner)
-            QMetaObject::invokeMethod(
-                owner, [job = owner, call] { call(*job); }, Qt::QueuedConnection);
+        return abandon;
     }
 
-    void end(Result result, const std::optional<PrintFailure>& failure)
+    void give(const PrintDocument& document)
     {
-        report([result, failure](PrintJob& job) { job.onEnded(result, failure); });
+        change([&] { given = document; });
     }
-    void fail(const PrintFailure& failure) { end(Result::Failed, failure); }
+    void cancel()
+    {
+        change([this] { cancelAsked = true; });
+    }
+    // Every wait of the thread ends early from now on.
+    void giveUp()
+    {
+        change([this] { abandon = true; });
+    }
     // The thread is about to return.
     void finish()
     {
-        {
-            const std::lock_guard lock(mutex);
-            finished = true;
-        }
-        wake.notify_all();
+        change([this] { finished = true; });
     }
     bool hasFinished()
     {
@@ -110,94 +114,29 @@ struct PrintJob::Shared {
         std::unique_lock lock(mutex);
         return wake.wait_until(lock, deadline, [this] { return finished; });
     }
-    // Every wait of the thread ends early from now on.
-    void giveUp()
+
+signals:
+    void exchangeStarted() override;
+    void printerFound(const QString& name, const QPageLayout& page) override;
+    void stageChanged(PrintStage stage) override;
+    void ended(PrintResult result, const std::optional<PrintFailure>& failure) override;
+
+private:
+    template <typename Change> void change(Change apply)
     {
         {
             const std::lock_guard lock(mutex);
-            abandon = true;
+            apply();
         }
         wake.notify_all();
     }
 
-    // The module's calls. A report lost to a failed allocation is caught by the job's watch.
-    static Shared& Of(void* job) { return *static_cast<Shared*>(job); }
-    static int Abandoned(void* job)
-    {
-        try {
-            Shared& shared = Of(job);
-            const std::lock_guard lock(shared.mutex);
-            return shared.abandon ? 1 : 0;
-        } catch (...) {
-            return 1;
-        }
-    }
-    static void ExchangeStarted(void* job)
-    {
-        try {
-            Of(job).report([](PrintJob& owner) { owner.onExchangeStarted(); });
-        } catch (...) {
-        }
-    }
-    static void PrinterFound(void* job, const char* name, const PrintWorkPage* page)
-    {
-        try {
-            const QString printer = QString::fromUtf8(name);
-            const QPageLayout layout = FromPrintWork(*page);
-            Of(job).report(
-                [printer, layout](PrintJob& owner) { owner.onPrinterFound(printer, layout); });
-        } catch (...) {
-        }
-    }
-    static void ReportStage(void* job, int stage)
-    {
-        try {
-            Of(job).report([stage](PrintJob& owner) { owner.onStage(PrintJob::Stage(stage)); });
-        } catch (...) {
-        }
-    }
-    static void End(void* job, int result, const PrintWorkFailure* failure)
-    {
-        try {
-            Of(job).end(Result(result), failure ? std::optional(FromPrintWork(*failure))
-                                                : std::optional<PrintFailure>());
-        } catch (...) {
-        }
-    }
-    static int Document(void* job, PrintWorkDocument* document)
-    {
-        try {
-            Shared& shared = Of(job);
-            std::unique_lock lock(shared.mutex);
-            shared.wake.wait(lock, [&shared] {
-                return shared.documentPath || shared.cancelRequested || shared.abandon;
-            });
-            if (!shared.documentPath || shared.cancelRequested)
-                return 0;
-            *document = {shared.documentPath->constData(), shared.title.constData()};
-            return 1;
-        } catch (...) {
-            return 0;
-        }
-    }
-    static int CancelledWithin(void* job, int milliseconds)
-    {
-        try {
-            Shared& shared = Of(job);
-            std::unique_lock lock(shared.mutex);
-            return shared.wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [&shared] {
-                return shared.cancelRequested || shared.abandon;
-            });
-        } catch (...) {
-            return 1;
-        }
-    }
-
-    PrintWorkLink link()
-    {
-        return {this,         &Abandoned, &ExchangeStarted, &PrinterFound,
-                &ReportStage, &End,       &Document,        &CancelledWithin};
-    }
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<PrintDocument> given;
+    bool cancelAsked = false;
+    bool abandon = false;
+    bool finished = false;
 };
 
 namespace
@@ -208,12 +147,12 @@ namespace
 // the scheduler rather than dying with the process.
 struct LeftThread {
     std::thread thread;
-    std::shared_ptr<PrintJob::Shared> shared;
+    std::shared_ptr<PrintJobTask> task;
 };
 
 std::mutex LeftMutex;
-// Never destroyed: a process that ends without its application's end must not end with a
-// thread still joinable.
+// Never freed: a process may end without the application's end (std::exit), and destroying
+// a joinable std::thread ends the process with std::terminate.
 std::vector<LeftThread>& Left = *new std::vector<LeftThread>;
 
 void EndLeftThreads()
@@ -226,21 +165,46 @@ void EndLeftThreads()
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(QuitWaitMilliseconds);
     for (LeftThread& job : left)
-        job.shared->waitUntilFinished(deadline);
+        job.task->waitUntilFinished(deadline);
     for (LeftThread& job : left)
-        job.shared->giveUp();
+        job.task->giveUp();
     const auto grace =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(GiveUpMilliseconds);
     for (LeftThread& job : left) {
         // One that has not returned even so is left to the end of the process.
-        if (job.shared->waitUntilFinished(grace))
+        if (job.task->waitUntilFinished(grace))
             job.thread.join();
         else
             job.thread.detach();
     }
 }
 
-void Leave(std::thread thread, const std::shared_ptr<PrintJob::Shared>& shared)
+// The job's whole life on its thread. Whatever goes wrong in the print system ends the job with
+// why, never as an exception out of the thread.
+void PrintOnThisThread(PrintJobTask& task)
+{
+    const auto failed = [&task](const QString& why) {
+        try {
+            task.ended(PrintResult::Failed,
+                       PrintFailure{PrintFailure::Kind::SchedulerError, {}, why});
+        } catch (...) {
+            // Nothing left to say it with: the job's own watch tells the user.
+        }
+    };
+    try {
+        const LoadedPrintSystem& loaded = Loaded();
+        if (!loaded.system)
+            return task.ended(PrintResult::Failed,
+                              PrintFailure{PrintFailure::Kind::NoPrintModule, {}, loaded.error});
+        loaded.system->print(task);
+    } catch (const std::exception& error) {
+        failed(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        failed(QString());
+    }
+}
+
+void Leave(std::thread thread, const std::shared_ptr<PrintJobTask>& task)
 {
     const std::lock_guard lock(LeftMutex);
     static const bool waitedForAtTheEnd = [] {
@@ -249,19 +213,22 @@ void Leave(std::thread thread, const std::shared_ptr<PrintJob::Shared>& shared)
     }();
     Q_UNUSED(waitedForAtTheEnd);
     std::erase_if(Left, [](LeftThread& job) {
-        if (!job.shared->hasFinished())
+        if (!job.task->hasFinished())
             return false;
         job.thread.join();
         return true;
     });
-    Left.push_back({std::move(thread), shared});
+    Left.push_back({std::move(thread), task});
 }
 
 } // namespace
 
-PrintJob::PrintJob(QObject* parent) : QObject(parent), shared(std::make_shared<Shared>())
+PrintJob::PrintJob(QObject* parent) : QObject(parent), task(std::make_shared<PrintJobTask>())
 {
-    shared->owner = this;
+    connect(task.get(), &PrintJobTask::exchangeStarted, this, &PrintJob::onExchangeStarted);
+    connect(task.get(), &PrintJobTask::printerFound, this, &PrintJob::onPrinterFound);
+    connect(task.get(), &PrintJobTask::stageChanged, this, &PrintJob::onStage);
+    connect(task.get(), &PrintJobTask::ended, this, &PrintJob::onEnded);
     watchdog.setSingleShot(true);
     watchdog.setInterval(SilenceMilliseconds);
     connect(&watchdog, &QTimer::timeout, this, &PrintJob::onSilence);
@@ -269,19 +236,14 @@ PrintJob::PrintJob(QObject* parent) : QObject(parent), shared(std::make_shared<S
 
 PrintJob::~PrintJob()
 {
-    {
-        const std::lock_guard lock(shared->mutex);
-        shared->owner = nullptr;
-        shared->cancelRequested = true;
-    }
-    shared->wake.notify_all();
+    task->cancel();
     if (!worker.joinable())
         return;
     // A thread still taking the job back, or caught in libcups' own waits, ends on its own.
-    if (shared->hasFinished())
+    if (task->hasFinished())
         worker.join();
     else
-        Leave(std::move(worker), shared);
+        Leave(std::move(worker), task);
 }
 
 void PrintJob::start()
@@ -290,32 +252,21 @@ void PrintJob::start()
         return;
     // A thread that cannot start is heard as silence, and the watch tells the user.
     try {
-        worker = std::thread([shared = shared] {
-            const LoadedWork& work = Loaded();
-            if (!work.entry) {
-                shared->fail({PrintFailure::Kind::NoPrintModule, {}, work.error});
-            } else {
-                const PrintWorkLink link = shared->link();
-                work.entry(&link);
-            }
-            shared->finish();
+        worker = std::thread([task = task] {
+            PrintOnThisThread(*task);
+            task->finish();
         });
     } catch (const std::system_error&) {
     }
     watchdog.start();
 }
 
-void PrintJob::send(std::unique_ptr<QTemporaryFile> file, const QString& title)
+void PrintJob::send(const QByteArray& pdf, const QString& title)
 {
-    if (currentResult != Result::Running || !file)
+    if (currentResult != Result::Running || pdf.isEmpty())
         return;
-    document = std::move(file);
-    {
-        const std::lock_guard lock(shared->mutex);
-        shared->documentPath = QFile::encodeName(document->fileName());
-        shared->title = title.toUtf8();
-    }
-    shared->wake.notify_all();
+    sent = true;
+    task->give({pdf, title});
     watchdog.start();
 }
 
@@ -323,11 +274,7 @@ void PrintJob::cancel()
 {
     if (currentResult != Result::Running)
         return;
-    {
-        const std::lock_guard lock(shared->mutex);
-        shared->cancelRequested = true;
-    }
-    shared->wake.notify_all();
+    task->cancel();
     onStage(Stage::Cancelling);
 }
 
@@ -373,10 +320,12 @@ void PrintJob::onEnded(Result result, const std::optional<PrintFailure>& failure
 
 void PrintJob::onSilence()
 {
-    shared->giveUp();
+    task->giveUp();
     PrintFailure silent{PrintFailure::Kind::SchedulerSilent, {}, {}};
     // Once the document has gone, the job may be at the printer with no way to take it back.
-    if (document)
+    if (sent)
         silent.sent = PrintFailure::SentJob::Kept;
     onEnded(Result::Failed, silent);
 }
+
+#include "PrintJob.moc"

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "printing/PrintFailure.h"
-#include "printing/PrintJobStates.h"
+#include "printing/PrintStageAndResult.h"
+
+#include <QByteArray>
 
 #include <QObject>
 #include <QPageLayout>
@@ -11,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-class QTemporaryFile;
+class PrintJobTask;
 
 // One document on the default printer, from finding the printer to the printer having printed
 // it. Every exchange with CUPS happens on a thread of the job's own and is bounded, so the
@@ -34,9 +36,9 @@ public:
 
     // Looks for the default destination: printerFound, or ended with a failure.
     void start();
-    // After printerFound: sends the document, a PDF laid out for page(), and follows it
-    // until it has printed or failed.
-    void send(std::unique_ptr<QTemporaryFile> document, const QString& title);
+    // After printerFound: sends pdf, laid out for page(), and follows it until it has printed
+    // or failed.
+    void send(const QByteArray& pdf, const QString& title);
     // Takes the job back: ended, Cancelled (Completed when it had printed already).
     void cancel();
 
@@ -53,23 +55,18 @@ signals:
     void stageChanged(PrintJob::Stage stage);
     void ended();
 
-public:
-    // What the job shares with its thread.
-    struct Shared;
-
 private:
-    friend struct Shared;
-
     void onPrinterFound(const QString& name, const QPageLayout& page);
     void onStage(Stage stage);
     void onExchangeStarted();
     void onEnded(Result result, const std::optional<PrintFailure>& failure);
     void onSilence();
 
-    std::shared_ptr<Shared> shared;
+    // What the job shares with its thread, which may outlive the job.
+    std::shared_ptr<PrintJobTask> task;
     std::thread worker;
     QTimer watchdog;
-    std::unique_ptr<QTemporaryFile> document;
+    bool sent = false;
     QString printer;
     QPageLayout layout;
     Stage currentStage = Stage::LookingForPrinter;

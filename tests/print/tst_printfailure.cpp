@@ -1,4 +1,5 @@
 #include "printing/PrintFailure.h"
+#include "reading/ReadingTexts.h"
 
 #include <QTest>
 
@@ -25,9 +26,6 @@ void TestPrintFailure::saysWhatWentWrong_data()
                             << QStringLiteral("印刷できませんでした。\n") +
                                    QString::fromUtf8(reason);
     };
-    row("no temporary file, with the system's words",
-        {Kind::NoTemporaryFile, {}, "No space left on device"},
-        "印刷の一時ファイルを作れません（No space left on device）。");
     row("document not started", {Kind::DocumentNotStarted}, "印刷を始められません。");
     row("page not started", {Kind::PageNotStarted}, "新しいページを始められません。");
     row("document not ended", {Kind::DocumentNotEnded}, "印刷を終えられません。");
@@ -101,7 +99,7 @@ void TestPrintFailure::saysWhatWentWrong()
 {
     QFETCH(PrintFailure, failure);
     QFETCH(QString, text);
-    QCOMPARE(PrintFailureText(failure), text);
+    QCOMPARE(PrintFailureText(failure, FullWidthNumber), text);
 }
 
 QTEST_APPLESS_MAIN(TestPrintFailure)

@@ -1,11 +1,10 @@
 #pragma once
 
-// A print job's stages and ends, numbered alike in the program and in its CUPS module, which
-// pass them to each other as plain numbers.
-enum class PrintStage : int { LookingForPrinter, Sending, Waiting, Printing, Cancelling };
+// Where a print job is, and how it ended.
+enum class PrintStage { LookingForPrinter, Sending, Waiting, Printing, Cancelling };
 // Held…: the job waits at the printer until someone releases it there (or its time comes), or
 // until the user gives the printer's credentials.
-enum class PrintResult : int {
+enum class PrintResult {
     Running,
     Completed,
     HeldForRelease,
