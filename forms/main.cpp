@@ -1,6 +1,7 @@
 #include "forms/Application.h"
 #include "forms/CommandLine.h"
 #include "forms/DisplayCheck.h"
+#include "forms/EndOnSignal.h"
 #include "forms/Form1.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
         app = std::make_unique<QApplication>(argc, argv);
     }
     SetUpApplication(*app);
+    EndOnTerminationSignals();
     Form1 form1;
     form1.show();
     form1.activateWindow();

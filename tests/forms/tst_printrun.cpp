@@ -6,14 +6,17 @@
 #include "reading/Printout.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingNumbers.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PaperSettings.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
 #include "tests/support/WindowControls.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <cups/ipp.h>
@@ -38,11 +42,7 @@ QString SchedulerFolder()
     return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
 }
 
-// Where lpoptions keeps a user's printer settings, and where it keeps the system's.
-QString UserOptions()
-{
-    return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
-}
+// Where lpoptions keeps the system's printer settings.
 QString SystemOptions()
 {
     return qEnvironmentVariable("CUPS_SERVERROOT") + QStringLiteral("/lpoptions");
@@ -63,6 +63,13 @@ bool Lpoptions(const QStringList& arguments)
            process.exitCode() == 0;
 }
 
+// Whether a screen reader hears the option as chosen.
+bool ReadAsChecked(QRadioButton* option)
+{
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(option);
+    return heard && heard->state().checked;
+}
+
 } // namespace
 
 class TestPrintRun : public QObject
@@ -77,6 +84,7 @@ private slots:
     void pagesHold61Lines();
     void printoutIsTheHeadAndTheFiveFiles();
     void afterPrintingTheEntryIsClearedForTheNextPerson();
+    void afterPrintingTheSexStaysAsChosen();
     void afterPrinting1979TheEntryLooksAsAtStart();
     void aLineOfCharacterZeroIsPrintedNotObeyed();
     void printerFailureKeepsEverything_data();
@@ -103,6 +111,9 @@ private:
     // The five files of 1979-01-01 with printed lines in all (head included), each file
     // having lines of its own.
     void writeReading(int printedLines, const QStringList& extraInDayFile = {});
+    // Writes them anew and shows their reading, as a user does: back and start again. Only
+    // the reading shown prints.
+    void showNewReading(int printedLines, const QStringList& extraInDayFile = {});
     // Presses print, answers the box that follows and waits for the run to be over.
     SeenBox print();
     // The entry window as it is after a print run, for the next person.
@@ -136,6 +147,14 @@ void TestPrintRun::init()
     driver.typeName(QStringLiteral("テスト"));
     driver.start(QMessageBox::Ok);
     QVERIFY(driver.form2() && driver.form2()->isVisible());
+}
+
+void TestPrintRun::showNewReading(int printedLines, const QStringList& extraInDayFile)
+{
+    writeReading(printedLines, extraInDayFile);
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2()->isVisible());
 }
 
 void TestPrintRun::writeReading(int printedLines, const QStringList& extraInDayFile)
@@ -181,7 +200,7 @@ void TestPrintRun::pagesHold61Lines()
 {
     QFETCH(int, lines);
     QFETCH(int, pages);
-    writeReading(lines); // printing reads the files again
+    showNewReading(lines);
     const int before = a4.lastJob();
     const SeenBox done = print();
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
@@ -235,6 +254,23 @@ void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
     QCOMPARE(driver.list1(2)->count(), 31);
 }
 
+// The reset is for the name and the date: the next customer is often of the same sex.
+void TestPrintRun::afterPrintingTheSexStaysAsChosen()
+{
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
+    QRadioButton* female = Option1(*driver.form1(), 1);
+    QTest::mouseClick(female, Qt::LeftButton, {}, female->rect().center());
+    QVERIFY(ReadAsChecked(female));
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2()->isVisible());
+
+    QCOMPARE(print().text, QStringLiteral("印刷が終了しました"));
+    QVERIFY(driver.form1()->isVisible());
+    QCOMPARE(driver.text1()->text(), QString());
+    QVERIFY(ReadAsChecked(female));
+    QVERIFY(!ReadAsChecked(Option1(*driver.form1(), 0)));
+}
+
 // The common case: the date left as it came, so the year list was never scrolled.
 void TestPrintRun::afterPrinting1979TheEntryLooksAsAtStart()
 {
@@ -244,7 +280,7 @@ void TestPrintRun::afterPrinting1979TheEntryLooksAsAtStart()
 
 void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
 {
-    writeReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
+    showNewReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
     const int before = a4.lastJob();
     const SeenBox done = print();
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
@@ -278,7 +314,7 @@ void TestPrintRun::printerFailureKeepsEverything()
     QFETCH(QList<PrintFailure>, failures);
     QStringList told;
     for (const PrintFailure& failure : failures)
-        told.append(PrintFailureText(failure));
+        told.append(PrintFailureText(failure, FullWidthNumber));
     const QStringList shown = Items(driver.resultList());
     const int before = a4.lastJob();
     const PrintQueue target(queue);

@@ -2,6 +2,7 @@
 #include "forms/Form2.h"
 #include "forms/Module1.h"
 #include "printing/PrintFailure.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrintQueue.h"
@@ -39,13 +40,14 @@ const QString Done = QStringLiteral("印刷が終了しました");
 const QString Cancelling = QStringLiteral("状態：取り消しています");
 // Where the test pressed 中止, among the states the box showed.
 const QString CancelPressed = QStringLiteral("<中止を押した>");
-// What CUPS says, in a failure's words, when the test cannot know it.
+// The system's words in a failure, which the test cannot know.
 const QString AnyDetail = QStringLiteral("DETAIL");
 
-// What the user is to be told of failure, exactly; what CUPS says in brackets may be anything.
+// What the user is to be told of failure, exactly; the words in brackets may be anything where
+// they are AnyDetail.
 QRegularExpression Told(const PrintFailure& failure)
 {
-    QString pattern = QRegularExpression::escape(PrintFailureText(failure));
+    QString pattern = QRegularExpression::escape(PrintFailureText(failure, FullWidthNumber));
     pattern.replace(QRegularExpression::escape(QStringLiteral("（%1）").arg(AnyDetail)),
                     QStringLiteral("(（[^）]*）)?"));
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
@@ -243,19 +245,21 @@ void TestPrintStates::printerEndsTheJob_data()
 {
     QTest::addColumn<QString>("queue");
     QTest::addColumn<bool>("cancelFromOutside"); // by the cancel command, once the job prints
+    // What the user reads, in the words in brackets too.
     QTest::addColumn<PrintFailure>("failure");
     QTest::addColumn<int>("jobEnds"); // the job's last state at the scheduler
     using Kind = PrintFailure::Kind;
     const auto takenBack = PrintFailure::SentJob::TakenBack;
     QTest::newRow("cancelled by another program")
-        << "hang" << true << PrintFailure{Kind::JobCancelled, "hang", AnyDetail}
+        << "hang" << true << PrintFailure{Kind::JobCancelled, "hang", "利用者が取り消しました"}
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("the printer cancels it")
         << "printer-cancels" << false
-        << PrintFailure{Kind::JobCancelled, "printer-cancels", AnyDetail}
+        << PrintFailure{Kind::JobCancelled, "printer-cancels", "止めているところです"}
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("the printer aborts it")
-        << "printer-aborts" << false << PrintFailure{Kind::JobAborted, "printer-aborts", AnyDetail}
+        << "printer-aborts" << false
+        << PrintFailure{Kind::JobAborted, "printer-aborts", "止めているところです"}
         << int(IPP_JSTATE_ABORTED);
     QTest::newRow("the printer stops its queue")
         << "printer-stops" << false
@@ -267,11 +271,11 @@ void TestPrintStates::printerEndsTheJob_data()
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("out of paper, and stays so")
         << "paper-out" << false
-        << PrintFailure{Kind::PrinterError, "paper-out", AnyDetail, takenBack}
+        << PrintFailure{Kind::PrinterError, "paper-out", "用紙がありません", takenBack}
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("a paper jam that stays")
         << "paper-jam" << false
-        << PrintFailure{Kind::PrinterError, "paper-jam", AnyDetail, takenBack}
+        << PrintFailure{Kind::PrinterError, "paper-jam", "紙が詰まっています", takenBack}
         << int(IPP_JSTATE_CANCELED);
 }
 
