@@ -114,7 +114,8 @@ void Form2::Command_Click()
     // Until the run has ended, neither button starts a second one or leaves in the middle.
     Command->setEnabled(false);
     Command2->setEnabled(false);
-    printRun = std::make_unique<PrintRun>(QStringLiteral("九星占い"));
+    printRun =
+        std::make_unique<PrintRun>(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
     // The page is laid out for the printer's paper, so the printer comes first.
     connect(printRun.get(), &PrintRun::printerFound, this, [this, lines] { PrintReading(lines); });
     connect(printRun.get(), &PrintRun::ended, this, &Form2::PrintRunEnded);
@@ -164,7 +165,7 @@ void Form2::PrintRunEnded()
         return; // asked for: nothing to tell
     default:
         if (failure)
-            Tell(this, QMessageBox::Warning, PrintFailureText(*failure));
+            Tell(this, QMessageBox::Warning, PrintFailureText(*failure, FullWidthNumber));
         return;
     }
     Tell(this, QMessageBox::Information, told);

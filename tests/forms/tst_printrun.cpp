@@ -5,9 +5,11 @@
 #include "reading/Printout.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingNumbers.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PaperSettings.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
@@ -39,11 +41,7 @@ QString SchedulerFolder()
     return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
 }
 
-// Where lpoptions keeps a user's printer settings, and where it keeps the system's.
-QString UserOptions()
-{
-    return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
-}
+// Where lpoptions keeps the system's printer settings.
 QString SystemOptions()
 {
     return qEnvironmentVariable("CUPS_SERVERROOT") + QStringLiteral("/lpoptions");
@@ -314,7 +312,7 @@ void TestPrintRun::printerFailureKeepsEverything()
     QFETCH(QList<PrintFailure>, failures);
     QStringList told;
     for (const PrintFailure& failure : failures)
-        told.append(PrintFailureText(failure));
+        told.append(PrintFailureText(failure, FullWidthNumber));
     const QStringList shown = Items(driver.resultList());
     const int before = a4.lastJob();
     const PrintQueue target(queue);
