@@ -258,6 +258,15 @@ JobLook JobFollower::look()
         }
     }
     ippDelete(response);
+    // Purged as it ended, after the events were pulled: its last event has come by now.
+    if (!seen.job && !seen.restarted && subscription) {
+        const Pull pulled = pullEvents();
+        if (pulled == Pull::NoAnswer) {
+            seen.answered = false;
+            return seen;
+        }
+        seen.restarted = pulled == Pull::SubscriptionGone;
+    }
 
     request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printerUri);
     AskFor(request,
