@@ -1,5 +1,6 @@
 #include "forms/Application.h"
 #include "forms/CommandLine.h"
+#include "forms/EndOnSignal.h"
 #include "forms/Form1.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
         return *status;
     QApplication app(argc, argv);
     SetUpApplication(app);
+    EndOnTerminationSignals();
     Form1 form1;
     form1.show();
     form1.activateWindow();

@@ -32,13 +32,32 @@ std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& rece
     return std::nullopt;
 }
 
-std::optional<ReadError> ReadLinesOfFiles(const ReadingFiles& files, QStringList& lines)
+std::optional<ReadError> ReadEachFile(const ReadingFiles& files, ReadingLines& lines)
 {
-    QStringList read;
-    for (const QString& path : files) {
-        if (auto error = ReadLines(path, [&read](const QString& line) { read.append(line); }))
+    ReadingLines read;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        QStringList& into = read[file];
+        if (auto error =
+                ReadLines(files[file], [&into](const QString& line) { into.append(line); }))
             return error;
     }
     lines = std::move(read);
+    return std::nullopt;
+}
+
+QStringList AllLines(const ReadingLines& lines)
+{
+    QStringList all;
+    for (const QStringList& file : lines)
+        all += file;
+    return all;
+}
+
+std::optional<ReadError> ReadLinesOfFiles(const ReadingFiles& files, QStringList& lines)
+{
+    ReadingLines read;
+    if (auto error = ReadEachFile(files, read))
+        return error;
+    lines = AllLines(read);
     return std::nullopt;
 }

@@ -4,12 +4,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
 // Why a reading file gave no lines; the caller tells the user, naming the file.
 struct ReadError {
-    enum class Kind { Missing, NotAFile, Unreadable };
+    // Changed: the file no longer holds the lines it held when the reading was shown.
+    enum class Kind { Missing, NotAFile, Unreadable, Changed };
     Kind kind = Kind::Missing;
     QString path;
     QString detail; // the system's reason, in the program's words, when there is one
@@ -22,6 +24,13 @@ using LineReceiver = std::function<void(const QString& line)>;
 // only one file is ever open.
 std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& receive);
 
-// The lines of a reading's five files in reading order, or the first error: a reading is shown
-// and printed whole or not at all. lines is left as it was on error.
+// The lines of each of a reading's five files, in reading order.
+using ReadingLines = std::array<QStringList, 5>;
+
+// The lines of each of the five files, or the first error: a reading is shown and printed whole
+// or not at all. lines is left as it was on error.
+std::optional<ReadError> ReadEachFile(const ReadingFiles& files, ReadingLines& lines);
+// The five files' lines one after the other.
+QStringList AllLines(const ReadingLines& lines);
+// The same, read and joined in one.
 std::optional<ReadError> ReadLinesOfFiles(const ReadingFiles& files, QStringList& lines);

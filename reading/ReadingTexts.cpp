@@ -54,6 +54,20 @@ std::optional<ReadError> PrintedLines(const ProfileTexts& texts, const ReadingFi
     return std::nullopt;
 }
 
+std::optional<ReadError> PrintedLinesAsShown(const ProfileTexts& texts, const ReadingFiles& files,
+                                             const ReadingLines& shown, QStringList& lines)
+{
+    ReadingLines now;
+    if (auto error = ReadEachFile(files, now))
+        return error;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        if (now[file] != shown[file])
+            return ReadError{ReadError::Kind::Changed, files[file], {}};
+    }
+    lines = PrintHead(texts) + AllLines(now);
+    return std::nullopt;
+}
+
 QString ReadErrorText(const ReadError& error)
 {
     const QFileInfo file(error.path);
@@ -70,8 +84,18 @@ QString ReadErrorText(const ReadError& error)
     case ReadError::Kind::Unreadable:
         what = QStringLiteral("占いの文章ファイル「%1」を読めません。").arg(name);
         break;
+    case ReadError::Kind::Changed:
+        what = QStringLiteral(
+                   "占いの文章ファイル「%1」が、結果を表示した後で書き換えられました。\n"
+                   "画面の結果と違うため、印刷していません。\n"
+                   "「やっぱり、間違えました・・・」で戻り、もう一度「判定開始」を押してください。")
+                   .arg(name);
+        break;
     }
-    QString text = what + QStringLiteral("\n探した場所：") + folder;
+    const QString place = error.kind == ReadError::Kind::Changed
+                              ? QStringLiteral("\nファイルの場所：")
+                              : QStringLiteral("\n探した場所：");
+    QString text = what + place + folder;
     if (!error.detail.isEmpty())
         text += QStringLiteral("\n理由：") + error.detail;
     return text;

@@ -5,9 +5,11 @@
 #include "reading/Printout.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingNumbers.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PaperSettings.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
@@ -39,11 +41,7 @@ QString SchedulerFolder()
     return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
 }
 
-// Where lpoptions keeps a user's printer settings, and where it keeps the system's.
-QString UserOptions()
-{
-    return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
-}
+// Where lpoptions keeps the system's printer settings.
 QString SystemOptions()
 {
     return qEnvironmentVariable("CUPS_SERVERROOT") + QStringLiteral("/lpoptions");
@@ -111,6 +109,9 @@ private:
     // The five files of 1979-01-01 with printed lines in all (head included), each file
     // having lines of its own.
     void writeReading(int printedLines, const QStringList& extraInDayFile = {});
+    // Writes them anew and shows their reading, as a user does: back and start again. Only
+    // the reading shown prints.
+    void showNewReading(int printedLines, const QStringList& extraInDayFile = {});
     // Presses print, answers the box that follows and waits for the run to be over.
     SeenBox print();
     // The entry window as it is after a print run, for the next person.
@@ -144,6 +145,14 @@ void TestPrintRun::init()
     driver.typeName(QStringLiteral("テスト"));
     driver.start(QMessageBox::Ok);
     QVERIFY(driver.form2() && driver.form2()->isVisible());
+}
+
+void TestPrintRun::showNewReading(int printedLines, const QStringList& extraInDayFile)
+{
+    writeReading(printedLines, extraInDayFile);
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2()->isVisible());
 }
 
 void TestPrintRun::writeReading(int printedLines, const QStringList& extraInDayFile)
@@ -189,7 +198,7 @@ void TestPrintRun::pagesHold61Lines()
 {
     QFETCH(int, lines);
     QFETCH(int, pages);
-    writeReading(lines); // printing reads the files again
+    showNewReading(lines);
     const int before = a4.lastJob();
     const SeenBox done = print();
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
@@ -269,7 +278,7 @@ void TestPrintRun::afterPrinting1979TheEntryLooksAsAtStart()
 
 void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
 {
-    writeReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
+    showNewReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
     const int before = a4.lastJob();
     const SeenBox done = print();
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
@@ -303,7 +312,7 @@ void TestPrintRun::printerFailureKeepsEverything()
     QFETCH(QList<PrintFailure>, failures);
     QStringList told;
     for (const PrintFailure& failure : failures)
-        told.append(PrintFailureText(failure));
+        told.append(PrintFailureText(failure, FullWidthNumber));
     const QStringList shown = Items(driver.resultList());
     const int before = a4.lastJob();
     const PrintQueue target(queue);

@@ -2,6 +2,7 @@
 #include "forms/Form2.h"
 #include "forms/Module1.h"
 #include "printing/PrintFailure.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrintQueue.h"
@@ -46,7 +47,7 @@ const QString AnyDetail = QStringLiteral("DETAIL");
 // they are AnyDetail.
 QRegularExpression Told(const PrintFailure& failure)
 {
-    QString pattern = QRegularExpression::escape(PrintFailureText(failure));
+    QString pattern = QRegularExpression::escape(PrintFailureText(failure, FullWidthNumber));
     pattern.replace(QRegularExpression::escape(QStringLiteral("（%1）").arg(AnyDetail)),
                     QStringLiteral("(（[^）]*）)?"));
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern));

@@ -2,6 +2,7 @@
 #include "reading/Printout.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/PageInk.h"
+#include "tests/support/PaperSettings.h"
 #include "tests/support/PrintAsTheProgram.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
@@ -51,20 +52,6 @@ int Dots(qreal millimetres)
     return qRound(millimetres / MillimetresPerInch * PageDotsPerInch);
 }
 
-// The user's own printer settings, as lpoptions keeps them.
-QString UserOptions()
-{
-    return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
-}
-
-// The paper settings a test gives the user and the system: the user's lpoptions, a papersize
-// file named by PAPERCONF in place of /etc/papersize, and PAPERSIZE.
-struct PaperSettings {
-    QByteArray lpoptions;
-    QByteArray papersize;
-    QByteArray papersizeVariable = {};
-};
-
 // The document the printer hands over, written where poppler's tools read it: a file of no
 // document when it hands over none.
 PdfFile TakeDocument(LinePrinter& printer, const QTemporaryDir& folder)
@@ -87,8 +74,6 @@ QPageLayout Paper(const QSizeF& size)
 
 } // namespace
 
-Q_DECLARE_METATYPE(PaperSettings)
-
 class TestLinePrinter : public QObject
 {
     Q_OBJECT
@@ -108,8 +93,6 @@ private slots:
     void anUnfinishedDocumentIsNotHandedOver();
     void failuresAreReported_data();
     void failuresAreReported();
-    void paperIsTheOneLpPrintsOn_data();
-    void paperIsTheOneLpPrintsOn();
     void noInkWithinTheMargins_data();
     void noInkWithinTheMargins();
     void linesFillThePrintableHeight_data();
@@ -150,30 +133,13 @@ void TestLinePrinter::init()
 
 void TestLinePrinter::cleanup()
 {
-    QFile::remove(UserOptions());
-    qunsetenv("PAPERCONF");
-    qunsetenv("PAPERSIZE");
+    ForgetPaperSettings();
 }
 
 void TestLinePrinter::printAsSent(const QString& queue, const PaperSettings& settings,
                                   const QStringList& lines, PdfFile& pdf)
 {
-    if (!settings.lpoptions.isEmpty()) {
-        QVERIFY(QDir().mkpath(QFileInfo(UserOptions()).path()));
-        QFile options(UserOptions());
-        QVERIFY(options.open(QIODevice::WriteOnly) && options.write(settings.lpoptions) > 0);
-    }
-    // Where the test's own papersize file is not asked for, an empty one: the machine's
-    // /etc/papersize plays no part.
-    QFile paperConf(papersize.filePath(QStringLiteral("papersize")));
-    QVERIFY(paperConf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    paperConf.write(settings.papersize);
-    paperConf.close();
-    qputenv("PAPERCONF", QFile::encodeName(paperConf.fileName()));
-    if (settings.papersizeVariable.isEmpty())
-        qunsetenv("PAPERSIZE");
-    else
-        qputenv("PAPERSIZE", settings.papersizeVariable);
+    QVERIFY(UsePaperSettings(settings, papersize.path()));
 
     const PrintQueue target(queue);
     const int before = target.lastJob();
@@ -318,7 +284,7 @@ void TestLinePrinter::aFullPageGoesOnToTheNext()
 {
     // Without any request for a new page, a full page still ends where the rule says.
     const QStringList lines = NumberedLines(LinesPerPage + 2);
-    LinePrinter printer(LinesPerPage, A4Page());
+    LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
     for (const QString& line : lines)
         QVERIFY(!printer.printLine(line));
     QVERIFY(!printer.finish());
@@ -330,7 +296,7 @@ void TestLinePrinter::aFullPageGoesOnToTheNext()
 
 void TestLinePrinter::breakRequestsAddNoEmptyPages()
 {
-    LinePrinter printer(LinesPerPage, A4Page());
+    LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
     printer.newPage();
     QVERIFY(!printer.printLine(QStringLiteral("一ページ目")));
     printer.newPage();
@@ -352,7 +318,7 @@ void TestLinePrinter::eachLineIsCentredInItsBand()
     QList<QList<qreal>> offsets; // for each paper, each line's ink middle below its share's
     QList<int> inkHeights;
     for (const qreal length : {350.0, 500.0}) {
-        LinePrinter printer(LinesPerPage, Paper(QSizeF(150, length)));
+        LinePrinter printer({LinesPerPage, LongestLine}, Paper(QSizeF(150, length)));
         for (int line = 0; line < LinesPerPage; ++line)
             QVERIFY(!printer.printLine(LongestReadingLine));
         QVERIFY(!printer.finish());
@@ -386,7 +352,7 @@ void TestLinePrinter::eachLineIsCentredInItsBand()
 
 void TestLinePrinter::nothingPrintedIsNoDocument()
 {
-    LinePrinter printer(LinesPerPage, A4Page());
+    LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
     printer.newPage();
     QCOMPARE(printer.finish(), std::nullopt);
     QVERIFY(printer.takeDocument().isEmpty());
@@ -394,7 +360,7 @@ void TestLinePrinter::nothingPrintedIsNoDocument()
 
 void TestLinePrinter::anUnfinishedDocumentIsNotHandedOver()
 {
-    LinePrinter printer(LinesPerPage, A4Page());
+    LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
     for (const QString& line : NumberedLines(LinesPerPage + 1))
         QVERIFY(!printer.printLine(line));
     QVERIFY(printer.takeDocument().isEmpty());
@@ -447,53 +413,6 @@ void TestLinePrinter::failuresAreReported()
         const std::optional<int> state = target.jobState(job);
         QVERIFY2(state == IPP_JSTATE_CANCELED, qPrintable(QString::number(state.value_or(0))));
     }
-}
-
-void TestLinePrinter::paperIsTheOneLpPrintsOn_data()
-{
-    QTest::addColumn<QString>("queue");
-    QTest::addColumn<PaperSettings>("settings");
-    QTest::addColumn<QSizeF>("paper"); // points
-    const QSizeF a4(595, 842);
-    const QSizeF letter(612, 792);
-    QTest::newRow("Debian's cups-pdf: A4 by its driver, not libcups' Letter")
-        << "cups-pdf" << PaperSettings{} << a4;
-    QTest::newRow("generic driver: the queue's default A4") << "a4" << PaperSettings{} << a4;
-    QTest::newRow("generic driver: the queue's default Letter")
-        << "letter" << PaperSettings{} << letter;
-    QTest::newRow("the user's lpoptions media over the queue's default")
-        << "a4" << PaperSettings{"Dest a4 media=Letter\n", {}} << letter;
-    QTest::newRow("the user's lpoptions media by its PWG name, on cups-pdf")
-        << "cups-pdf" << PaperSettings{"Dest cups-pdf media=na_letter_8.5x11in\n", {}} << letter;
-    QTest::newRow("the user's lpoptions media with a tray beside the size")
-        << "letter" << PaperSettings{"Dest letter media=A4,Tray1\n", {}} << a4;
-    QTest::newRow("the user's lpoptions PageSize, a driver's name")
-        << "letter" << PaperSettings{"Dest letter PageSize=Legal\n", {}} << QSizeF(612, 1008);
-    QTest::newRow("the user's paper over the system's")
-        << "raw" << PaperSettings{"Dest raw media=A4\n", "letter\n"} << a4;
-    QTest::newRow("the queue's A4 over the system's papersize")
-        << "cups-pdf" << PaperSettings{{}, "letter\n"} << a4;
-    QTest::newRow("no paper from the queue: the system's papersize")
-        << "raw" << PaperSettings{{}, "letter\n"} << letter;
-    QTest::newRow("no paper from the queue: PAPERSIZE over the papersize file")
-        << "raw" << PaperSettings{{}, "a5\n", "letter"} << letter;
-    QTest::newRow("the system's papersize after a comment")
-        << "raw" << PaperSettings{{}, "# the system's paper\na5\n"} << QSizeF(420, 595);
-    QTest::newRow("no paper anywhere: A4") << "raw" << PaperSettings{} << a4;
-}
-
-void TestLinePrinter::paperIsTheOneLpPrintsOn()
-{
-    QFETCH(QString, queue);
-    QFETCH(PaperSettings, settings);
-    QFETCH(QSizeF, paper);
-    PdfFile sent{QString()};
-    printAsSent(queue, settings, NumberedLines(LinesPerPage + 1), sent);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(sent.pageCount(), 2);
-    for (int page = 1; page <= 2; ++page)
-        QCOMPARE(sent.pageSize(page).toSize(), paper.toSize());
 }
 
 void TestLinePrinter::pageRows()
