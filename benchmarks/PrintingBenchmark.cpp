@@ -133,7 +133,7 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     }
     PrintTiming timing;
     const Clock::time_point pressed = Clock::now();
-    PrintRun run(QStringLiteral("kyusei-bench"));
+    PrintRun run(QStringLiteral("kyusei-bench"), LinePage{LinesPerPage, LongestLine});
     std::optional<Clock::time_point> submittedAt;
     QObject::connect(&run, &PrintRun::stageChanged, &run, [&](PrintJob::Stage stage) {
         if (stage == PrintJob::Stage::Waiting && !submittedAt)
@@ -162,7 +162,7 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     while (run.result() == PrintJob::Result::Running && patience.elapsed() < 240000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (run.result() != PrintJob::Result::Completed || !submittedAt) {
-        error = run.failure() ? PrintFailureText(*run.failure())
+        error = run.failure() ? PrintFailureText(*run.failure(), FullWidthNumber)
                               : QStringLiteral("the job did not complete");
         return std::nullopt;
     }

@@ -432,14 +432,15 @@ void Form1::Command1_Click(int /*index*/)
 
     // All five files are read before anything is shown: a reading appears whole or not at all.
     const ReadingFiles files = BuildReadingFiles(textsFolder, numbers);
-    QStringList lines;
-    if (const auto error = ReadLinesOfFiles(files, lines)) {
+    ReadingLines lines;
+    if (const auto error = ReadEachFile(files, lines)) {
         Tell(this, QMessageBox::Warning, ReadErrorText(*error));
         focusAfterBox(Text1);
         return;
     }
     state.files = files;
-    form2().ShowReading(ListHead(state.texts) + lines);
+    state.shown = lines;
+    form2().ShowReading(ListHead(state.texts) + AllLines(lines));
     hide();
 }
 

@@ -103,10 +103,10 @@ void Form2::Command_Click()
     if (printRun)
         return;
     const ReadingState& state = Module1::readingState;
-    // The five files are read before the first line goes out, so a file gone since the
-    // reading was shown costs no half printout.
+    // The five files are read before the first line goes out, so a file gone or changed since
+    // the reading was shown costs no half printout, nor one that differs from the screen.
     QStringList lines;
-    if (const auto error = PrintedLines(state.texts, state.files, lines)) {
+    if (const auto error = PrintedLinesAsShown(state.texts, state.files, state.shown, lines)) {
         Tell(this, QMessageBox::Warning, ReadErrorText(*error));
         return;
     }
@@ -114,7 +114,8 @@ void Form2::Command_Click()
     // Until the run has ended, neither button starts a second one or leaves in the middle.
     Command->setEnabled(false);
     Command2->setEnabled(false);
-    printRun = std::make_unique<PrintRun>(QStringLiteral("九星占い"));
+    printRun =
+        std::make_unique<PrintRun>(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
     // The page is laid out for the printer's paper, so the printer comes first.
     connect(printRun.get(), &PrintRun::printerFound, this, [this, lines] { PrintReading(lines); });
     connect(printRun.get(), &PrintRun::ended, this, &Form2::PrintRunEnded);
@@ -164,7 +165,7 @@ void Form2::PrintRunEnded()
         return; // asked for: nothing to tell
     default:
         if (failure)
-            Tell(this, QMessageBox::Warning, PrintFailureText(*failure));
+            Tell(this, QMessageBox::Warning, PrintFailureText(*failure, FullWidthNumber));
         return;
     }
     Tell(this, QMessageBox::Information, told);

@@ -1,7 +1,6 @@
 #include "printing/LinePrinter.h"
 
 #include "fonts/JapaneseGothic.h"
-#include "reading/Printout.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -34,12 +33,12 @@ QPageLayout WithLeastMargins(const QPageLayout& paper)
 }
 
 // The printout's font: the program's own gothic, as large as one line's share of the height
-// allows, and no larger than lets the readings' longest line fit the width.
-QFont LineFont(QPdfWriter& printer, qreal pitch, qreal width)
+// allows, and no larger than lets a line of longestLine full-width characters fit the width.
+QFont LineFont(QPdfWriter& printer, qreal pitch, qreal width, int longestLine)
 {
     QFont font = JapaneseGothicFont();
     font.setStyleHint(QFont::SansSerif);
-    const QString longest(LongestLine, QChar(0x3000)); // full-width spaces, one em each
+    const QString longest(longestLine, QChar(0x3000)); // full-width spaces, one em each
     const auto fits = [&](int pixels) {
         font.setPixelSize(pixels);
         const QFontMetricsF metrics(font, &printer);
@@ -65,8 +64,8 @@ QFont LineFont(QPdfWriter& printer, qreal pitch, qreal width)
 
 } // namespace
 
-LinePrinter::LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title)
-    : capacity(std::max(1, linesPerPage)),
+LinePrinter::LinePrinter(const LinePage& layout, const QPageLayout& paper, const QString& title)
+    : capacity(std::max(1, layout.linesPerPage)), longestLine(std::max(1, layout.longestLine)),
       documentName(title.isEmpty() ? QCoreApplication::applicationName() : title),
       page(WithLeastMargins(paper))
 {
@@ -146,7 +145,7 @@ std::optional<PrintFailure> LinePrinter::start()
     area = QRectF(QPointF(0, 0), page.paintRectPixels(Resolution).size());
     pitch = area.height() / capacity;
 
-    const QFont font = LineFont(*printer, pitch, area.width());
+    const QFont font = LineFont(*printer, pitch, area.width(), longestLine);
     const QFontMetricsF metrics(font, printer.get());
     ascent = (pitch - metrics.height()) / 2 + metrics.ascent();
     painter->setFont(font);

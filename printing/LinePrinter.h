@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/LinePage.h"
 #include "printing/PrintFailure.h"
 
 #include <QBuffer>
@@ -18,10 +19,9 @@ class QPdfWriter;
 class LinePrinter
 {
 public:
-    // Every page holds linesPerPage lines, whatever the paper, filling its height inside
-    // margins of at least 15 mm; paper is the printer's paper and printable area, title the
-    // document's name.
-    LinePrinter(int linesPerPage, const QPageLayout& paper, const QString& title = QString());
+    // Every page holds layout's lines, filling its height inside margins of at least 15 mm;
+    // paper is the printer's paper and printable area, title the document's name.
+    LinePrinter(const LinePage& layout, const QPageLayout& paper, const QString& title = QString());
     // A document that was not finished is dropped.
     ~LinePrinter();
     LinePrinter(const LinePrinter&) = delete;
@@ -51,6 +51,7 @@ private:
     enum class State { Empty, Open, Finished, Failed };
 
     const int capacity;
+    const int longestLine;
     const QString documentName;
     const QPageLayout page;
     State state = State::Empty;

@@ -1,7 +1,6 @@
 #include "printing/PrintFailure.h"
 
 #include "printing/SchedulerBound.h"
-#include "reading/ReadingTexts.h"
 
 #include <QHash>
 #include <QStringList>
@@ -57,7 +56,7 @@ const QString KeptWarning =
     QStringLiteral("送った印刷は取り消せませんでした。後で印刷されることがあります。");
 const QString TakenBack = QStringLiteral("送った印刷は取り消しました。");
 
-QString Reason(const PrintFailure& failure)
+QString Reason(const PrintFailure& failure, QString (*number)(int))
 {
     using Kind = PrintFailure::Kind;
     using SentJob = PrintFailure::SentJob;
@@ -87,7 +86,7 @@ QString Reason(const PrintFailure& failure)
                keptOnly;
     case Kind::SchedulerTimedOut:
         return QStringLiteral("印刷のシステム（CUPS）が応答しません（%1秒待ちました）。")
-                   .arg(FullWidthNumber(SchedulerAnswerSeconds)) +
+                   .arg(number(SchedulerAnswerSeconds)) +
                keptOnly;
     case Kind::SchedulerSilent:
         return QStringLiteral("印刷のシステム（CUPS）が応答しません。") + keptOnly;
@@ -132,7 +131,7 @@ QString Reason(const PrintFailure& failure)
 
 } // namespace
 
-QString PrintFailureText(const PrintFailure& failure)
+QString PrintFailureText(const PrintFailure& failure, QString (*number)(int))
 {
-    return QStringLiteral("印刷できませんでした。\n") + Reason(failure);
+    return QStringLiteral("印刷できませんでした。\n") + Reason(failure, number);
 }

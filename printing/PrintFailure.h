@@ -37,5 +37,5 @@ struct PrintFailure {
 };
 
 // What to tell the user: 「印刷できませんでした。」, then why, and what became of a document
-// already sent.
-QString PrintFailureText(const PrintFailure& failure);
+// already sent; numbers written as number writes them.
+QString PrintFailureText(const PrintFailure& failure, QString (*number)(int));

@@ -21,8 +21,8 @@ constexpr int SilenceMilliseconds = (SchedulerAnswerSeconds + 2) * 1000;
 // What the program's end waits for the threads of jobs still running: long enough for a
 // take-back already on its way to have its answer, within the bound of its exchange.
 constexpr int QuitWaitMilliseconds = SchedulerAnswerSeconds * 1000;
-// Then what a thread still in one of libcups' waits gets, once told to give up, to return:
-// more than the connection's poll of abandonment.
+// A thread inside one of libcups' waits when told to give up returns at the connection's next
+// look at abandonment, every quarter of a second; the program's end waits this long for it.
 constexpr int GiveUpMilliseconds = 500;
 
 constexpr char PrintSystemFile[] = "kyusei-cups.so";
@@ -151,8 +151,8 @@ struct LeftThread {
 };
 
 std::mutex LeftMutex;
-// Never destroyed: a process that ends without its application's end must not end with a
-// thread still joinable.
+// Never freed: a process may end without the application's end (std::exit), and destroying
+// a joinable std::thread ends the process with std::terminate.
 std::vector<LeftThread>& Left = *new std::vector<LeftThread>;
 
 void EndLeftThreads()
@@ -181,7 +181,7 @@ void EndLeftThreads()
 
 // The job's whole life on its thread. Whatever goes wrong in the print system ends the job with
 // why, never as an exception out of the thread.
-void Work(PrintJobTask& task)
+void PrintOnThisThread(PrintJobTask& task)
 {
     const auto failed = [&task](const QString& why) {
         try {
@@ -253,7 +253,7 @@ void PrintJob::start()
     // A thread that cannot start is heard as silence, and the watch tells the user.
     try {
         worker = std::thread([task = task] {
-            Work(*task);
+            PrintOnThisThread(*task);
             task->finish();
         });
     } catch (const std::system_error&) {

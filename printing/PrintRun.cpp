@@ -1,12 +1,11 @@
 #include "printing/PrintRun.h"
 
 #include "printing/LinePrinter.h"
-#include "reading/Printout.h"
 
 #include <QByteArray>
 
-PrintRun::PrintRun(const QString& documentTitle, QObject* parent)
-    : QObject(parent), title(documentTitle)
+PrintRun::PrintRun(const QString& documentTitle, const LinePage& pages, QObject* parent)
+    : QObject(parent), title(documentTitle), layout(pages)
 {
     connect(&job, &PrintJob::printerFound, this, &PrintRun::printerFound);
     connect(&job, &PrintJob::stageChanged, this, &PrintRun::stageChanged);
@@ -25,10 +24,10 @@ void PrintRun::printLine(const QString& line)
     // One run, one document: nothing is drawn before the paper is known or after the end.
     if (job.printerName().isEmpty() || documentEnded)
         return;
-    // Every page holds LinesPerPage lines: the printer itself goes on to the next page once one
-    // is full, so the rule is counted in one place.
+    // The printer itself goes on to the next page once one is full, so the rule is counted in
+    // one place.
     if (!printer)
-        printer = std::make_unique<LinePrinter>(LinesPerPage, job.page(), title);
+        printer = std::make_unique<LinePrinter>(layout, job.page(), title);
     drawingFailed(printer->printLine(line));
 }
 

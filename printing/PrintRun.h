@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/LinePage.h"
 #include "printing/PrintFailure.h"
 #include "printing/PrintJob.h"
 
@@ -11,23 +12,22 @@
 class LinePrinter;
 
 // One printout from the button to its end: the job finds the default printer, the lines are
-// drawn for its paper, LinesPerPage a page, and the document is sent and followed until it has
-// printed. Nothing here waits: what happens comes back as signals, in the caller's own event
-// loop. A run ends once, with ended; a run destroyed before that is cancelled.
+// drawn for its paper as the caller's layout has them, and the document is sent and followed
+// until it has printed. Nothing here waits: what happens comes back as signals, in the caller's own
+// event loop. A run ends once, with ended; a run destroyed before that is cancelled.
 class PrintRun : public QObject
 {
     Q_OBJECT
 public:
     // title names the document at the printer.
-    explicit PrintRun(const QString& title, QObject* parent = nullptr);
+    PrintRun(const QString& title, const LinePage& layout, QObject* parent = nullptr);
     ~PrintRun() override;
     PrintRun(const PrintRun&) = delete;
     PrintRun& operator=(const PrintRun&) = delete;
 
     // Looks for the default printer: printerFound, or ended with a failure.
     void start();
-    // After printerFound: line goes below the previous one, the page full after LinesPerPage
-    // lines going on to the next.
+    // After printerFound: line goes below the previous one, a full page going on to the next.
     void printLine(const QString& line);
     // Ends the document and sends it; a document that could not be drawn is not sent, and
     // the run ends with why. Lines after it are not printed.
@@ -52,6 +52,7 @@ private:
     void drawingFailed(const std::optional<PrintFailure>& failure);
 
     const QString title;
+    const LinePage layout;
     PrintJob job;
     std::unique_ptr<LinePrinter> printer;
     std::optional<PrintFailure> drawFailure;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 QString FullWidthNumber(int number)
 {
@@ -54,6 +55,20 @@ std::optional<ReadError> PrintedLines(const ProfileTexts& texts, const ReadingFi
     return std::nullopt;
 }
 
+std::optional<ReadError> PrintedLinesAsShown(const ProfileTexts& texts, const ReadingFiles& files,
+                                             const ReadingLines& shown, QStringList& lines)
+{
+    ReadingLines now;
+    if (auto error = ReadEachFile(files, now))
+        return error;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        if (now[file] != shown[file])
+            return ReadError{ReadError::Kind::Changed, files[file], {}};
+    }
+    lines = PrintHead(texts) + AllLines(now);
+    return std::nullopt;
+}
+
 QString ReadErrorText(const ReadError& error)
 {
     const QFileInfo file(error.path);
@@ -70,9 +85,36 @@ QString ReadErrorText(const ReadError& error)
     case ReadError::Kind::Unreadable:
         what = QStringLiteral("占いの文章ファイル「%1」を読めません。").arg(name);
         break;
+    case ReadError::Kind::NotCp932:
+        what = QStringLiteral("占いの文章ファイル「%1」の %2 行目が、シフト JIS（コードページ 932）"
+                              "で書かれていません。UTF-8 など別の文字コードで保存されたのかも"
+                              "しれません。")
+                   .arg(name)
+                   .arg(error.line);
+        break;
+    case ReadError::Kind::TooManyLines:
+        what =
+            QStringLiteral("占いの文章ファイル「%1」の行が多すぎます。五つの文章ファイルを合わせた"
+                           "行数が %2 行を超えるため、この鑑定は表示も印刷もできません。")
+                .arg(name, QLocale(QLocale::Japanese).toString(MaxFileLinesOfAReading));
+        break;
+    case ReadError::Kind::Changed:
+        what = QStringLiteral(
+                   "占いの文章ファイル「%1」が、結果を表示した後で書き換えられました。\n"
+                   "画面の結果と違うため、印刷していません。\n"
+                   "「やっぱり、間違えました・・・」で戻り、もう一度「判定開始」を押してください。")
+                   .arg(name);
+        break;
     }
-    QString text = what + QStringLiteral("\n探した場所：") + folder;
+    const QString place = error.kind == ReadError::Kind::Changed
+                              ? QStringLiteral("\nファイルの場所：")
+                              : QStringLiteral("\n探した場所：");
+    QString text = what + place + folder;
     if (!error.detail.isEmpty())
         text += QStringLiteral("\n理由：") + error.detail;
+    if (error.kind == ReadError::Kind::NotCp932)
+        text +=
+            QStringLiteral("\nシフト JIS で保存し直して、%1 で確かめてください。")
+                .arg(QDir::toNativeSeparators(TextsFolder() + QStringLiteral("/kyusei-textcheck")));
     return text;
 }

@@ -43,5 +43,11 @@ QStringList PrintHead(const ProfileTexts& texts);
 std::optional<ReadError> PrintedLines(const ProfileTexts& texts, const ReadingFiles& files,
                                       QStringList& lines);
 
+// The same for the reading on screen, whose files held shown (read for the screen): printed only
+// while every file still holds those lines, else a Changed error names the first that does not,
+// so that what prints is what was shown. lines is left as it was on error.
+std::optional<ReadError> PrintedLinesAsShown(const ProfileTexts& texts, const ReadingFiles& files,
+                                             const ReadingLines& shown, QStringList& lines);
+
 // What to tell the user when a reading file could not be read.
 QString ReadErrorText(const ReadError& error);

@@ -2,17 +2,21 @@
 #include "forms/Form2.h"
 #include "forms/Module1.h"
 #include "printing/PrintFailure.h"
+#include "reading/LineReader.h"
 #include "reading/Printout.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingNumbers.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PaperSettings.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
 #include "tests/support/WindowControls.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -24,6 +28,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <cups/ipp.h>
@@ -37,11 +42,7 @@ QString SchedulerFolder()
     return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
 }
 
-// Where lpoptions keeps a user's printer settings, and where it keeps the system's.
-QString UserOptions()
-{
-    return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
-}
+// Where lpoptions keeps the system's printer settings.
 QString SystemOptions()
 {
     return qEnvironmentVariable("CUPS_SERVERROOT") + QStringLiteral("/lpoptions");
@@ -62,6 +63,13 @@ bool Lpoptions(const QStringList& arguments)
            process.exitCode() == 0;
 }
 
+// Whether a screen reader hears the option as chosen.
+bool ReadAsChecked(QRadioButton* option)
+{
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(option);
+    return heard && heard->state().checked;
+}
+
 } // namespace
 
 class TestPrintRun : public QObject
@@ -76,11 +84,13 @@ private slots:
     void pagesHold61Lines();
     void printoutIsTheHeadAndTheFiveFiles();
     void afterPrintingTheEntryIsClearedForTheNextPerson();
+    void afterPrintingTheSexStaysAsChosen();
     void afterPrinting1979TheEntryLooksAsAtStart();
     void aLineOfCharacterZeroIsPrintedNotObeyed();
     void printerFailureKeepsEverything_data();
     void printerFailureKeepsEverything();
-    void fileGoneSinceTheReadingWasShown();
+    void fileChangedSinceTheReadingWasShown_data();
+    void fileChangedSinceTheReadingWasShown();
     void cancelDuringASlowJobTakesItBack();
     void defaultInstanceCarriesItsOptions();
     void lpoptionsDefaultWinsOverTheSchedulers_data();
@@ -101,6 +111,9 @@ private:
     // The five files of 1979-01-01 with printed lines in all (head included), each file
     // having lines of its own.
     void writeReading(int printedLines, const QStringList& extraInDayFile = {});
+    // Writes them anew and shows their reading, as a user does: back and start again. Only
+    // the reading shown prints.
+    void showNewReading(int printedLines, const QStringList& extraInDayFile = {});
     // Presses print, answers the box that follows and waits for the run to be over.
     SeenBox print();
     // The entry window as it is after a print run, for the next person.
@@ -134,6 +147,14 @@ void TestPrintRun::init()
     driver.typeName(QStringLiteral("テスト"));
     driver.start(QMessageBox::Ok);
     QVERIFY(driver.form2() && driver.form2()->isVisible());
+}
+
+void TestPrintRun::showNewReading(int printedLines, const QStringList& extraInDayFile)
+{
+    writeReading(printedLines, extraInDayFile);
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2()->isVisible());
 }
 
 void TestPrintRun::writeReading(int printedLines, const QStringList& extraInDayFile)
@@ -179,7 +200,7 @@ void TestPrintRun::pagesHold61Lines()
 {
     QFETCH(int, lines);
     QFETCH(int, pages);
-    writeReading(lines); // printing reads the files again
+    showNewReading(lines);
     const int before = a4.lastJob();
     const SeenBox done = print();
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
@@ -233,6 +254,23 @@ void TestPrintRun::afterPrintingTheEntryIsClearedForTheNextPerson()
     QCOMPARE(driver.list1(2)->count(), 31);
 }
 
+// The reset is for the name and the date: the next customer is often of the same sex.
+void TestPrintRun::afterPrintingTheSexStaysAsChosen()
+{
+    QTest::mouseClick(driver.backButton(), Qt::LeftButton);
+    QRadioButton* female = Option1(*driver.form1(), 1);
+    QTest::mouseClick(female, Qt::LeftButton, {}, female->rect().center());
+    QVERIFY(ReadAsChecked(female));
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2()->isVisible());
+
+    QCOMPARE(print().text, QStringLiteral("印刷が終了しました"));
+    QVERIFY(driver.form1()->isVisible());
+    QCOMPARE(driver.text1()->text(), QString());
+    QVERIFY(ReadAsChecked(female));
+    QVERIFY(!ReadAsChecked(Option1(*driver.form1(), 0)));
+}
+
 // The common case: the date left as it came, so the year list was never scrolled.
 void TestPrintRun::afterPrinting1979TheEntryLooksAsAtStart()
 {
@@ -242,7 +280,7 @@ void TestPrintRun::afterPrinting1979TheEntryLooksAsAtStart()
 
 void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
 {
-    writeReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
+    showNewReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
     const int before = a4.lastJob();
     const SeenBox done = print();
     QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
@@ -276,7 +314,7 @@ void TestPrintRun::printerFailureKeepsEverything()
     QFETCH(QList<PrintFailure>, failures);
     QStringList told;
     for (const PrintFailure& failure : failures)
-        told.append(PrintFailureText(failure));
+        told.append(PrintFailureText(failure, FullWidthNumber));
     const QStringList shown = Items(driver.resultList());
     const int before = a4.lastJob();
     const PrintQueue target(queue);
@@ -307,12 +345,29 @@ void TestPrintRun::printerFailureKeepsEverything()
     QCOMPARE(FinishedJobPdf(a4, before).pageCount(), 2);
 }
 
-void TestPrintRun::fileGoneSinceTheReadingWasShown()
+void TestPrintRun::fileChangedSinceTheReadingWasShown_data()
 {
-    QVERIFY(QFile::remove(folder.filePath("26.txt")));
+    QTest::addColumn<QByteArray>("bytes"); // of 26.txt since; none: removed
+    QTest::addColumn<QString>("told");     // besides the file's name
+    QTest::newRow("removed") << QByteArray() << QStringLiteral("見つかりません");
+    QTest::newRow("saved as UTF-8")
+        << QStringLiteral("運勢\r\n").toUtf8() << QStringLiteral("UTF-8");
+    QTest::newRow("grown past what a reading holds")
+        << QByteArray("line\r\n").repeated(MaxFileLinesOfAReading) << QStringLiteral("32,762 行");
+}
+
+void TestPrintRun::fileChangedSinceTheReadingWasShown()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, told);
+    if (bytes.isEmpty())
+        QVERIFY(QFile::remove(folder.filePath("26.txt")));
+    else
+        WriteBytes(folder.filePath("26.txt"), bytes);
     const int before = a4.lastJob();
     const SeenBox failed = print();
     QVERIFY2(failed.text.contains(QStringLiteral("「26.txt」")), qPrintable(failed.text));
+    QVERIFY2(failed.text.contains(told), qPrintable(failed.text));
     QVERIFY(a4.jobsAfter(before).isEmpty());
     QVERIFY(driver.form2()->isVisible());
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));

@@ -1,6 +1,7 @@
 #include "forms/Application.h"
 #include "forms/Form2.h"
 #include "printing/PrintFailure.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrivateScheduler.h"
@@ -36,7 +37,8 @@ void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
     AnswerNextBox(QMessageBox::Ok, &failed);
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
     QVERIFY(driver.waitForPrintRun());
-    QCOMPARE(failed.text, PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}));
+    QCOMPARE(failed.text,
+             PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}, FullWidthNumber));
     QVERIFY(driver.form2()->isVisible());
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
 }

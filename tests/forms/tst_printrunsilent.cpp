@@ -3,6 +3,7 @@
 #include "harness/SchedulerEnvironment.h"
 #include "printing/PrintFailure.h"
 #include "printing/SchedulerBound.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrivateScheduler.h"
@@ -124,9 +125,10 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
 
     // Told within the bound, and nothing lost.
     // Silent within one exchange's bound, or in libcups' own waits.
-    QVERIFY2(failed.text == PrintFailureText({PrintFailure::Kind::SchedulerTimedOut}) ||
-                 failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}),
-             qPrintable(failed.text));
+    QVERIFY2(
+        failed.text == PrintFailureText({PrintFailure::Kind::SchedulerTimedOut}, FullWidthNumber) ||
+            failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}, FullWidthNumber),
+        qPrintable(failed.text));
     QVERIFY2(took < (SchedulerAnswerSeconds + 3) * 1000, qPrintable(QString::number(took)));
     QVERIFY(driver.form2()->isVisible());
     QVERIFY(!driver.form1()->isVisible());

@@ -2,6 +2,7 @@
 #include "forms/Form2.h"
 #include "forms/Module1.h"
 #include "printing/PrintFailure.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrintQueue.h"
@@ -39,13 +40,14 @@ const QString Done = QStringLiteral("印刷が終了しました");
 const QString Cancelling = QStringLiteral("状態：取り消しています");
 // Where the test pressed 中止, among the states the box showed.
 const QString CancelPressed = QStringLiteral("<中止を押した>");
-// What CUPS says, in a failure's words, when the test cannot know it.
+// The system's words in a failure, which the test cannot know.
 const QString AnyDetail = QStringLiteral("DETAIL");
 
-// What the user is to be told of failure, exactly; what CUPS says in brackets may be anything.
+// What the user is to be told of failure, exactly; the words in brackets may be anything where
+// they are AnyDetail.
 QRegularExpression Told(const PrintFailure& failure)
 {
-    QString pattern = QRegularExpression::escape(PrintFailureText(failure));
+    QString pattern = QRegularExpression::escape(PrintFailureText(failure, FullWidthNumber));
     pattern.replace(QRegularExpression::escape(QStringLiteral("（%1）").arg(AnyDetail)),
                     QStringLiteral("(（[^）]*）)?"));
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
@@ -80,7 +82,7 @@ class ThroughProxy
 public:
     explicit ThroughProxy(const SchedulerProxy& proxy) : direct(qgetenv("CUPS_SERVER"))
     {
-        qputenv("CUPS_SERVER", QFile::encodeName(proxy.socketPath()));
+        qputenv("CUPS_SERVER", QFile::encodeName(proxy.server()));
     }
     ~ThroughProxy() { qputenv("CUPS_SERVER", direct); }
     ThroughProxy(const ThroughProxy&) = delete;
@@ -135,6 +137,7 @@ private:
     ReadingDriver driver;
     QTemporaryDir proxyFolder;
     std::optional<SchedulerProxy> proxy;
+    std::optional<SchedulerProxy> loopbackProxy; // where a connection can be taken late
 
     // Presses print and watches the run, every 20 ms while it lets events through; look is
     // called at each look while the progress box is up, to act as a user does. A box still up
@@ -156,6 +159,8 @@ void TestPrintStates::initTestCase()
     proxy.emplace(proxyFolder.filePath(QStringLiteral("sock")),
                   qEnvironmentVariable("CUPS_SERVER"));
     QVERIFY2(proxy->listening(), qPrintable(proxy->error()));
+    loopbackProxy.emplace(qEnvironmentVariable("CUPS_SERVER"));
+    QVERIFY2(loopbackProxy->listening(), qPrintable(loopbackProxy->error()));
     SetUpApplication(*qApp);
 }
 
@@ -173,6 +178,7 @@ void TestPrintStates::cleanup()
 {
     proxy->release();
     proxy->setDelay(0ms);
+    loopbackProxy->release();
     driver.close();
     folder.remove();
     // Nothing a test left at a printer holds up the next.
@@ -243,19 +249,21 @@ void TestPrintStates::printerEndsTheJob_data()
 {
     QTest::addColumn<QString>("queue");
     QTest::addColumn<bool>("cancelFromOutside"); // by the cancel command, once the job prints
+    // What the user reads, in the words in brackets too.
     QTest::addColumn<PrintFailure>("failure");
     QTest::addColumn<int>("jobEnds"); // the job's last state at the scheduler
     using Kind = PrintFailure::Kind;
     const auto takenBack = PrintFailure::SentJob::TakenBack;
     QTest::newRow("cancelled by another program")
-        << "hang" << true << PrintFailure{Kind::JobCancelled, "hang", AnyDetail}
+        << "hang" << true << PrintFailure{Kind::JobCancelled, "hang", "利用者が取り消しました"}
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("the printer cancels it")
         << "printer-cancels" << false
-        << PrintFailure{Kind::JobCancelled, "printer-cancels", AnyDetail}
+        << PrintFailure{Kind::JobCancelled, "printer-cancels", "止めているところです"}
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("the printer aborts it")
-        << "printer-aborts" << false << PrintFailure{Kind::JobAborted, "printer-aborts", AnyDetail}
+        << "printer-aborts" << false
+        << PrintFailure{Kind::JobAborted, "printer-aborts", "止めているところです"}
         << int(IPP_JSTATE_ABORTED);
     QTest::newRow("the printer stops its queue")
         << "printer-stops" << false
@@ -267,11 +275,11 @@ void TestPrintStates::printerEndsTheJob_data()
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("out of paper, and stays so")
         << "paper-out" << false
-        << PrintFailure{Kind::PrinterError, "paper-out", AnyDetail, takenBack}
+        << PrintFailure{Kind::PrinterError, "paper-out", "用紙がありません", takenBack}
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("a paper jam that stays")
         << "paper-jam" << false
-        << PrintFailure{Kind::PrinterError, "paper-jam", AnyDetail, takenBack}
+        << PrintFailure{Kind::PrinterError, "paper-jam", "紙が詰まっています", takenBack}
         << int(IPP_JSTATE_CANCELED);
 }
 
@@ -417,18 +425,21 @@ void TestPrintStates::cancelAsTheAnswerComesLate()
 void TestPrintStates::schedulerAnswersLate_data()
 {
     QTest::addColumn<QString>("queue");
-    QTest::addColumn<int>("delay"); // milliseconds, for every answer
+    QTest::addColumn<bool>("connectionLate"); // taken a few seconds after it was asked for
+    QTest::addColumn<int>("delay");           // milliseconds, for every answer
     QTest::addColumn<bool>("silentOnceSent");
     QTest::addColumn<QList<PrintFailure>>("failures"); // any one of them; none: printed
     using Kind = PrintFailure::Kind;
     const auto kept = PrintFailure::SentJob::Kept;
+    QTest::newRow("the connection taken late, within the bound: printed")
+        << "a4" << true << 0 << false << QList<PrintFailure>{};
     QTest::newRow("3 s an answer, within the bound: printed")
-        << "a4" << 3000 << false << QList<PrintFailure>{};
+        << "a4" << false << 3000 << false << QList<PrintFailure>{};
     QTest::newRow("7 s an answer, past the bound: not answering")
-        << "a4" << 7000 << false
+        << "a4" << false << 7000 << false
         << QList<PrintFailure>{{Kind::SchedulerTimedOut}, {Kind::SchedulerSilent}};
     QTest::newRow("silent once the document was sent: it may still print")
-        << "hang" << 0 << true
+        << "hang" << false << 0 << true
         << QList<PrintFailure>{{Kind::SchedulerTimedOut, {}, {}, kept},
                                {Kind::SchedulerSilent, {}, {}, kept}};
 }
@@ -436,14 +447,20 @@ void TestPrintStates::schedulerAnswersLate_data()
 void TestPrintStates::schedulerAnswersLate()
 {
     QFETCH(QString, queue);
+    QFETCH(bool, connectionLate);
     QFETCH(int, delay);
     QFETCH(bool, silentOnceSent);
     QFETCH(QList<PrintFailure>, failures);
     const PrintQueue target(queue);
     const int before = target.lastJob();
     const DefaultQueue chosen(queue);
-    const ThroughProxy late(*proxy);
+    const ThroughProxy late(connectionLate ? *loopbackProxy : *proxy);
     proxy->setDelay(std::chrono::milliseconds(delay));
+    // The first try is refused; the system tries again after a second, and then two more.
+    if (connectionLate) {
+        loopbackProxy->holdConnections();
+        QTimer::singleShot(1500ms, this, [this] { loopbackProxy->release(); });
+    }
 
     const SeenRun seen = print(
         [&](QWidget& progress, SeenRun&) {

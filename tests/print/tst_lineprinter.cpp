@@ -2,6 +2,7 @@
 #include "reading/Printout.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/PageInk.h"
+#include "tests/support/PaperSettings.h"
 #include "tests/support/PrintAsTheProgram.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
@@ -12,7 +13,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 #include <cups/ipp.h>
 
@@ -52,34 +52,27 @@ int Dots(qreal millimetres)
     return qRound(millimetres / MillimetresPerInch * PageDotsPerInch);
 }
 
-// The user's own printer settings, as lpoptions keeps them.
-QString UserOptions()
+// The document the printer hands over, written where poppler's tools read it: a file of no
+// document when it hands over none.
+PdfFile TakeDocument(LinePrinter& printer, const QTemporaryDir& folder)
 {
-    return QDir::homePath() + QStringLiteral("/.cups/lpoptions");
+    const QString path = folder.filePath(QStringLiteral("taken.pdf"));
+    QFile::remove(path);
+    const QByteArray document = printer.takeDocument();
+    QFile file(path);
+    if (!document.isEmpty() && file.open(QIODevice::WriteOnly))
+        file.write(document);
+    return PdfFile(path);
 }
 
-// The paper settings a test gives the user and the system: the user's lpoptions, and a
-// papersize file named by PAPERCONF in place of /etc/papersize.
-struct PaperSettings {
-    QByteArray lpoptions;
-    QByteArray papersize;
-};
-
-// Sends a finished document to the default destination; whether it printed.
-bool Send(LinePrinter& printer)
+// A page of paper, millimetres, with no margins of the printer's own.
+QPageLayout Paper(const QSizeF& size)
 {
-    PrintJob job;
-    job.start();
-    const auto ended = [&job] { return job.result() != PrintJob::Result::Running; };
-    if (!QTest::qWaitFor([&] { return ended() || !job.printerName().isEmpty(); }, 20000))
-        return false;
-    job.send(printer.takeDocument(), printer.title());
-    return QTest::qWaitFor(ended, 60000) && job.result() == PrintJob::Result::Completed;
+    return QPageLayout(QPageSize(size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(PaperSettings)
 
 class TestLinePrinter : public QObject
 {
@@ -95,12 +88,11 @@ private slots:
     void cutsLongLinesAtTheMargin();
     void aFullPageGoesOnToTheNext();
     void breakRequestsAddNoEmptyPages();
-    void nothingPrintedSendsNothing();
-    void anAbandonedDocumentSendsNothing();
+    void eachLineIsCentredInItsBand();
+    void nothingPrintedIsNoDocument();
+    void anUnfinishedDocumentIsNotHandedOver();
     void failuresAreReported_data();
     void failuresAreReported();
-    void paperIsTheOneLpPrintsOn_data();
-    void paperIsTheOneLpPrintsOn();
     void noInkWithinTheMargins_data();
     void noInkWithinTheMargins();
     void linesFillThePrintableHeight_data();
@@ -120,6 +112,7 @@ private:
     static void pageRows();
 
     QTemporaryDir papersize;
+    QTemporaryDir documents;
 };
 
 void TestLinePrinter::initTestCase()
@@ -140,25 +133,13 @@ void TestLinePrinter::init()
 
 void TestLinePrinter::cleanup()
 {
-    QFile::remove(UserOptions());
-    qunsetenv("PAPERCONF");
+    ForgetPaperSettings();
 }
 
 void TestLinePrinter::printAsSent(const QString& queue, const PaperSettings& settings,
                                   const QStringList& lines, PdfFile& pdf)
 {
-    if (!settings.lpoptions.isEmpty()) {
-        QVERIFY(QDir().mkpath(QFileInfo(UserOptions()).path()));
-        QFile options(UserOptions());
-        QVERIFY(options.open(QIODevice::WriteOnly) && options.write(settings.lpoptions) > 0);
-    }
-    // Where the test's own papersize file is not asked for, an empty one: the machine's
-    // /etc/papersize plays no part.
-    QFile paperConf(papersize.filePath(QStringLiteral("papersize")));
-    QVERIFY(paperConf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    paperConf.write(settings.papersize);
-    paperConf.close();
-    qputenv("PAPERCONF", QFile::encodeName(paperConf.fileName()));
+    QVERIFY(UsePaperSettings(settings, papersize.path()));
 
     const PrintQueue target(queue);
     const int before = target.lastJob();
@@ -302,19 +283,12 @@ void TestLinePrinter::cutsLongLinesAtTheMargin()
 void TestLinePrinter::aFullPageGoesOnToTheNext()
 {
     // Without any request for a new page, a full page still ends where the rule says.
-    const PrintQueue queue(QStringLiteral("a4"));
-    const int before = queue.lastJob();
     const QStringList lines = NumberedLines(LinesPerPage + 2);
-    {
-        LinePrinter printer(LinesPerPage, A4Page());
-        for (const QString& line : lines)
-            QVERIFY(!printer.printLine(line));
-        QVERIFY(!printer.finish());
-        QVERIFY(Send(printer));
-    }
-    const PdfFile file = FinishedJobPdf(queue, before);
-    if (QTest::currentTestFailed())
-        return;
+    LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
+    for (const QString& line : lines)
+        QVERIFY(!printer.printLine(line));
+    QVERIFY(!printer.finish());
+    const PdfFile file = TakeDocument(printer, documents);
     QCOMPARE(file.pageCount(), 2);
     QCOMPARE(file.pageLines(1), lines.mid(0, LinesPerPage));
     QCOMPARE(file.pageLines(2), lines.mid(LinesPerPage));
@@ -322,51 +296,74 @@ void TestLinePrinter::aFullPageGoesOnToTheNext()
 
 void TestLinePrinter::breakRequestsAddNoEmptyPages()
 {
-    const PrintQueue queue(QStringLiteral("a4"));
-    const int before = queue.lastJob();
-    {
-        LinePrinter printer(LinesPerPage, A4Page());
-        printer.newPage();
-        QVERIFY(!printer.printLine(QStringLiteral("一ページ目")));
-        printer.newPage();
-        printer.newPage();
-        QVERIFY(!printer.printLine(QStringLiteral("二ページ目")));
-        printer.newPage();
-        QVERIFY(!printer.finish());
-        QVERIFY(Send(printer));
-    }
-    const PdfFile file = FinishedJobPdf(queue, before);
-    if (QTest::currentTestFailed())
-        return;
+    LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
+    printer.newPage();
+    QVERIFY(!printer.printLine(QStringLiteral("一ページ目")));
+    printer.newPage();
+    printer.newPage();
+    QVERIFY(!printer.printLine(QStringLiteral("二ページ目")));
+    printer.newPage();
+    QVERIFY(!printer.finish());
+    const PdfFile file = TakeDocument(printer, documents);
     QCOMPARE(file.pageCount(), 2);
     QCOMPARE(file.pageLines(1), QStringList{QStringLiteral("一ページ目")});
     QCOMPARE(file.pageLines(2), QStringList{QStringLiteral("二ページ目")});
 }
 
-void TestLinePrinter::nothingPrintedSendsNothing()
+// Type that fills the width leaves room above and below it in each line's share of the
+// height, the same above as below: on a taller page, every line's ink keeps its distance from
+// the middle of its share. Two papers of one width, so that the type is the same size on both.
+void TestLinePrinter::eachLineIsCentredInItsBand()
 {
-    const PrintQueue queue(QStringLiteral("a4"));
-    const int before = queue.lastJob();
-    LinePrinter printer(LinesPerPage, A4Page());
+    QList<QList<qreal>> offsets; // for each paper, each line's ink middle below its share's
+    QList<int> inkHeights;
+    for (const qreal length : {350.0, 500.0}) {
+        LinePrinter printer({LinesPerPage, LongestLine}, Paper(QSizeF(150, length)));
+        for (int line = 0; line < LinesPerPage; ++line)
+            QVERIFY(!printer.printLine(LongestReadingLine));
+        QVERIFY(!printer.finish());
+        const QImage page = TakeDocument(printer, documents).pageImage(1, PageDotsPerInch);
+        const QList<InkRows> bands = InkBands(page);
+        QCOMPARE(bands.size(), LinesPerPage);
+        constexpr qreal Margin = 15;
+        const qreal dotsPerMillimetre = PageDotsPerInch / MillimetresPerInch;
+        const qreal top = Margin * dotsPerMillimetre;
+        const qreal pitch = (length - 2 * Margin) * dotsPerMillimetre / LinesPerPage;
+        QList<qreal> below;
+        for (int line = 0; line < LinesPerPage; ++line) {
+            const InkRows& ink = bands.at(line);
+            below.append((ink.top + ink.bottom + 1) / 2.0 - (top + (line + 0.5) * pitch));
+        }
+        offsets.append(below);
+        inkHeights.append(bands.first().bottom - bands.first().top);
+    }
+    QVERIFY2(qAbs(inkHeights.at(0) - inkHeights.at(1)) <= 1,
+             qPrintable(QStringLiteral("type of two sizes: ink %1 and %2 dots high")
+                            .arg(inkHeights.at(0))
+                            .arg(inkHeights.at(1))));
+    for (int line = 0; line < LinesPerPage; ++line) {
+        QVERIFY2(qAbs(offsets.at(0).at(line) - offsets.at(1).at(line)) <= 2,
+                 qPrintable(QStringLiteral("line %1: ink middle %2 and %3 dots below its share's")
+                                .arg(line + 1)
+                                .arg(offsets.at(0).at(line))
+                                .arg(offsets.at(1).at(line))));
+    }
+}
+
+void TestLinePrinter::nothingPrintedIsNoDocument()
+{
+    LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
     printer.newPage();
     QCOMPARE(printer.finish(), std::nullopt);
     QVERIFY(printer.takeDocument().isEmpty());
-    QCOMPARE(queue.jobsAfter(before), QList<int>());
 }
 
-void TestLinePrinter::anAbandonedDocumentSendsNothing()
+void TestLinePrinter::anUnfinishedDocumentIsNotHandedOver()
 {
-    const PrintQueue queue(QStringLiteral("a4"));
-    const int before = queue.lastJob();
-    {
-        LinePrinter printer(LinesPerPage, A4Page());
-        for (const QString& line : NumberedLines(LinesPerPage + 1))
-            QVERIFY(!printer.printLine(line));
-        QVERIFY(printer.takeDocument().isEmpty());
-    }
-    // A document is handed over before the call that sends it returns, so a job sent by the
-    // end of the printer would be there by now.
-    QCOMPARE(queue.jobsAfter(before), QList<int>());
+    LinePrinter printer({LinesPerPage, LongestLine}, A4Page());
+    for (const QString& line : NumberedLines(LinesPerPage + 1))
+        QVERIFY(!printer.printLine(line));
+    QVERIFY(printer.takeDocument().isEmpty());
 }
 
 void TestLinePrinter::failuresAreReported_data()
@@ -416,49 +413,6 @@ void TestLinePrinter::failuresAreReported()
         const std::optional<int> state = target.jobState(job);
         QVERIFY2(state == IPP_JSTATE_CANCELED, qPrintable(QString::number(state.value_or(0))));
     }
-}
-
-void TestLinePrinter::paperIsTheOneLpPrintsOn_data()
-{
-    QTest::addColumn<QString>("queue");
-    QTest::addColumn<PaperSettings>("settings");
-    QTest::addColumn<QSizeF>("paper"); // points
-    const QSizeF a4(595, 842);
-    const QSizeF letter(612, 792);
-    QTest::newRow("Debian's cups-pdf: A4 by its driver, not libcups' Letter")
-        << "cups-pdf" << PaperSettings{} << a4;
-    QTest::newRow("generic driver: the queue's default A4") << "a4" << PaperSettings{} << a4;
-    QTest::newRow("generic driver: the queue's default Letter")
-        << "letter" << PaperSettings{} << letter;
-    QTest::newRow("the user's lpoptions media over the queue's default")
-        << "a4" << PaperSettings{"Dest a4 media=Letter\n", {}} << letter;
-    QTest::newRow("the user's lpoptions media by its PWG name, on cups-pdf")
-        << "cups-pdf" << PaperSettings{"Dest cups-pdf media=na_letter_8.5x11in\n", {}} << letter;
-    QTest::newRow("the user's lpoptions PageSize, a driver's name")
-        << "letter" << PaperSettings{"Dest letter PageSize=Legal\n", {}} << QSizeF(612, 1008);
-    QTest::newRow("the user's paper over the system's")
-        << "raw" << PaperSettings{"Dest raw media=A4\n", "letter\n"} << a4;
-    QTest::newRow("the queue's A4 over the system's papersize")
-        << "cups-pdf" << PaperSettings{{}, "letter\n"} << a4;
-    QTest::newRow("no paper from the queue: the system's papersize")
-        << "raw" << PaperSettings{{}, "letter\n"} << letter;
-    QTest::newRow("the system's papersize after a comment")
-        << "raw" << PaperSettings{{}, "# the system's paper\na5\n"} << QSizeF(420, 595);
-    QTest::newRow("no paper anywhere: A4") << "raw" << PaperSettings{} << a4;
-}
-
-void TestLinePrinter::paperIsTheOneLpPrintsOn()
-{
-    QFETCH(QString, queue);
-    QFETCH(PaperSettings, settings);
-    QFETCH(QSizeF, paper);
-    PdfFile sent{QString()};
-    printAsSent(queue, settings, NumberedLines(LinesPerPage + 1), sent);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(sent.pageCount(), 2);
-    for (int page = 1; page <= 2; ++page)
-        QCOMPARE(sent.pageSize(page).toSize(), paper.toSize());
 }
 
 void TestLinePrinter::pageRows()

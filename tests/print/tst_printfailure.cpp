@@ -1,4 +1,5 @@
 #include "printing/PrintFailure.h"
+#include "reading/ReadingTexts.h"
 
 #include <QTest>
 
@@ -98,7 +99,7 @@ void TestPrintFailure::saysWhatWentWrong()
 {
     QFETCH(PrintFailure, failure);
     QFETCH(QString, text);
-    QCOMPARE(PrintFailureText(failure), text);
+    QCOMPARE(PrintFailureText(failure, FullWidthNumber), text);
 }
 
 QTEST_APPLESS_MAIN(TestPrintFailure)

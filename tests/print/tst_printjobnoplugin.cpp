@@ -1,4 +1,5 @@
 #include "printing/PrintJob.h"
+#include "reading/ReadingTexts.h"
 #include "tests/support/PrintSystemPlugin.h"
 
 #include <QFileInfo>
@@ -31,7 +32,7 @@ void TestPrintJobNoPlugin::saysThePluginIsMissing()
         QCOMPARE(job.failure()->kind, PrintFailure::Kind::NoPrintModule);
         // The file looked for, by its whole name.
         QCOMPARE(job.failure()->detail, PrintSystemPluginPath() + QStringLiteral(" がありません"));
-        QVERIFY(PrintFailureText(*job.failure())
+        QVERIFY(PrintFailureText(*job.failure(), FullWidthNumber)
                     .startsWith(QStringLiteral(
                         "印刷できませんでした。\n印刷に使う部品を読み込めません（")));
         QVERIFY(job.printerName().isEmpty());

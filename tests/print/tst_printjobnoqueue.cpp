@@ -1,4 +1,5 @@
 #include "printing/PrintJob.h"
+#include "reading/ReadingTexts.h"
 #include "tests/support/PrivateScheduler.h"
 
 #include <QPrinterInfo>
@@ -26,8 +27,8 @@ void TestPrintJobNoQueue::reportsTheMissingPrinter()
     QTRY_VERIFY_WITH_TIMEOUT(job.result() != PrintJob::Result::Running, 20000);
     QCOMPARE(job.result(), PrintJob::Result::Failed);
     QVERIFY(job.failure());
-    QCOMPARE(PrintFailureText(*job.failure()),
-             PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}));
+    QCOMPARE(PrintFailureText(*job.failure(), FullWidthNumber),
+             PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}, FullWidthNumber));
     QVERIFY(job.printerName().isEmpty());
     // Nothing later turns the failure into success.
     job.cancel();

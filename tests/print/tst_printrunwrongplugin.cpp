@@ -1,4 +1,6 @@
 #include "printing/PrintRun.h"
+#include "reading/Printout.h"
+#include "reading/ReadingTexts.h"
 #include "tests/support/PrintSystemPlugin.h"
 
 #include <QFileInfo>
@@ -24,7 +26,7 @@ void TestPrintRunWrongPlugin::refusesThePlugin()
 {
     // Twice: the plugin is looked at once, and the second run hears the same answer.
     for (int print = 0; print < 2; ++print) {
-        PrintRun run(QStringLiteral("九星占い"));
+        PrintRun run(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
         bool printerFound = false;
         connect(&run, &PrintRun::printerFound, this, [&] { printerFound = true; });
         run.start();
@@ -32,7 +34,7 @@ void TestPrintRunWrongPlugin::refusesThePlugin()
         QCOMPARE(run.result(), PrintJob::Result::Failed);
         QVERIFY(run.failure());
         QCOMPARE(
-            PrintFailureText(*run.failure()),
+            PrintFailureText(*run.failure(), FullWidthNumber),
             QStringLiteral("印刷できませんでした。\n印刷に使う部品を読み込めません（%1 "
                            "はこのプログラムと版が合いません）。インストールし直してください。")
                 .arg(PrintSystemPluginPath()));

@@ -20,6 +20,8 @@ private slots:
     void listHeadAndPrintHead();
     void longNameIsShownWhole();
     void printedLinesAreThePrintHeadAndTheFiles();
+    void printedAsShownOnlyWhileTheFilesAreAsShown_data();
+    void printedAsShownOnlyWhileTheFilesAreAsShown();
     void readErrorNamesFileAndFolder();
 };
 
@@ -102,6 +104,48 @@ void TestReadingTexts::printedLinesAreThePrintHeadAndTheFiles()
     QCOMPARE(error->kind, ReadError::Kind::Missing);
     QCOMPARE(error->path, files[3]);
     QCOMPARE(lines, printed);
+}
+
+void TestReadingTexts::printedAsShownOnlyWhileTheFilesAreAsShown_data()
+{
+    QTest::addColumn<int>("file");       // the one written again after the reading was read
+    QTest::addColumn<QByteArray>("now"); // what it holds then
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("the first file, another line") << 0 << QByteArray("other\r\n") << true;
+    QTest::newRow("the last file, a line more") << 4 << QByteArray("five\r\nmore\r\n") << true;
+    QTest::newRow("a file emptied") << 2 << QByteArray() << true;
+    // Other bytes, the same lines: what is printed is still what was shown.
+    QTest::newRow("the same lines, the last line end left out") << 3 << QByteArray("four") << false;
+}
+
+void TestReadingTexts::printedAsShownOnlyWhileTheFilesAreAsShown()
+{
+    QFETCH(int, file);
+    QFETCH(QByteArray, now);
+    QFETCH(bool, changed);
+    QTemporaryDir folder;
+    const std::array<QByteArray, 5> contents = {"one\r\n", "two\r\n", "three\r\n", "four\r\n",
+                                                "five\r\n"};
+    ReadingFiles files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i] = folder.filePath(QString::number(i) + ".txt");
+        WriteBytes(files[i], contents[i]);
+    }
+    ReadingLines shown;
+    QCOMPARE(ReadEachFile(files, shown), std::nullopt);
+    WriteBytes(files[file], now);
+
+    QStringList lines{"kept"};
+    const auto error = PrintedLinesAsShown(Test, files, shown, lines);
+    if (!changed) {
+        QCOMPARE(error, std::nullopt);
+        QCOMPARE(lines, PrintHead(Test) + QStringList({"one", "two", "three", "four", "five"}));
+        return;
+    }
+    QVERIFY(error.has_value());
+    QCOMPARE(error->kind, ReadError::Kind::Changed);
+    QCOMPARE(error->path, files[file]);
+    QCOMPARE(lines, QStringList{"kept"});
 }
 
 void TestReadingTexts::readErrorNamesFileAndFolder()

@@ -1,13 +1,14 @@
 #include "tests/support/PrintAsTheProgram.h"
 
 #include "printing/PrintRun.h"
+#include "reading/Printout.h"
 
 #include <QTest>
 
 PrintOutcome PrintAsTheProgramDoes(const QStringList& lines,
                                    const std::function<void()>& beforeSending)
 {
-    PrintRun run(QStringLiteral("九星占い"));
+    PrintRun run(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
     QObject::connect(&run, &PrintRun::printerFound, &run, [&] {
         for (const QString& line : lines)
             run.printLine(line);

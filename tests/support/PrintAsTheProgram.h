@@ -2,6 +2,7 @@
 
 #include "printing/PrintFailure.h"
 #include "printing/PrintJob.h"
+#include "reading/ReadingTexts.h"
 
 #include <QStringList>
 #include <functional>
@@ -12,7 +13,7 @@ struct PrintOutcome {
     std::optional<PrintFailure> failure;
     QString hang; // what did not end in time
 
-    QString said() const { return failure ? PrintFailureText(*failure) : hang; }
+    QString said() const { return failure ? PrintFailureText(*failure, FullWidthNumber) : hang; }
 };
 
 // Prints the lines on the default destination through the program's own print run: finds the

@@ -22,7 +22,8 @@ set -euo pipefail
 
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin${PATH:+:$PATH}
 
-readonly Here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+Here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+readonly Here
 readonly PrivateCups=$Here/private-cupsd.sh
 readonly A4Attributes=$Here/driverless-a4.conf
 readonly SkipStatus=77
@@ -185,7 +186,7 @@ start_printer() {
     mkdir -p "$spool"
     case $queue in
         a4) options=(-a "$A4Attributes") ;;
-        letter) options=(-f application/pdf,image/pwg-raster,image/urf) ;;
+        letter) options=(-f "application/pdf,image/pwg-raster,image/urf") ;;
         login) options=(-A -a "$A4Attributes") ;;
     esac
     # Its DNS-SD name is not the queue's, so that no client takes one for the other.
@@ -268,8 +269,11 @@ case $action in
     stop) stop ;;
     run)
         if ! running namespace >/dev/null; then
-            echo "needs root: the driverless printers run in a network namespace of their own" >&2
-            exit $SkipStatus
+            [[ $(id -u) -eq 0 ]] || {
+                echo "needs root: the driverless printers run in a network namespace of their own" >&2
+                exit $SkipStatus
+            }
+            die "the driverless printers are not running in $dir"
         fi
         exec nsenter -t "$(running namespace)" -n -m -- "$@"
         ;;

@@ -49,7 +49,8 @@ readonly Marker=.kyusei-private-cupsd
 readonly CupsPdfPpd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 readonly CupsPdfBackend=/usr/lib/cups/backend/cups-pdf
 readonly SystemServerBin=/usr/lib/cups
-readonly TestBackend=$(dirname "${BASH_SOURCE[0]}")/test-backend
+TestBackend=$(dirname "${BASH_SOURCE[0]}")/test-backend
+readonly TestBackend
 # Set by launch when the scheduler runs in a mount namespace of its own.
 namespaced=no
 
