@@ -20,9 +20,9 @@ using Stage = PrintStage;
 // How often the job's state is asked for.
 constexpr std::chrono::milliseconds FollowInterval(250);
 // A job held, stopped or on a printer in error is taken as such once it has stayed so this
-// long, not for a state the scheduler passes through (a queue paused a moment, a paper tray
-// refilled). Timed rather than counted in answers, which come as fast or as slowly as the
-// scheduler is.
+// long, so that a state the scheduler only passes through (a queue paused a moment, a paper
+// tray refilled) ends nothing. A time and not a count of answers, since answers come as fast
+// or as slowly as the scheduler gives them.
 constexpr std::chrono::milliseconds TroubleGrace(2000);
 
 // The printer's reasons that stop it printing: -report and -warning ones are for information,
@@ -61,17 +61,11 @@ std::optional<Result> HoldOf(const JobStatus& status)
     return std::nullopt;
 }
 
-// What CUPS says: words rather than keywords where it has them, nothing for its "none".
-QString Said(const QString& message, const QString& keywords = QString())
-{
-    const QString said = message.isEmpty() ? keywords : message;
-    return said == QStringLiteral("none") ? QString() : said;
-}
-
 // How long a scheduler that went away during a job is waited for to come back.
 constexpr std::chrono::milliseconds SchedulerComesBack(10000);
 
-// Whether a state seen now has lasted grace; since is valid while it lasts.
+// Whether a state, seen or not in the latest answer, has now been seen without a break for
+// grace; since holds when that unbroken run began, and is invalid while the state is not seen.
 bool Lasted(QElapsedTimer& since, bool seen, std::chrono::milliseconds grace = TroubleGrace)
 {
     if (!seen)
@@ -264,14 +258,14 @@ bool CupsJob::answerEnd(const JobLook& seen, const std::optional<JobStatus>& sta
         return fail({PrintFailure::Kind::JobLost, printer});
     if (!status)
         return fail({PrintFailure::Kind::JobVanished, printer});
-    const QString said = Said(status->message, status->reasons.join(QStringLiteral(", ")));
+    using Kind = PrintFailure::Kind;
     switch (status->state) {
     case IPP_JSTATE_COMPLETED:
         return completed(*status);
     case IPP_JSTATE_CANCELED:
-        return fail({PrintFailure::Kind::JobCancelled, printer, said});
+        return fail({Kind::JobCancelled, printer, status->message, {}, status->reasons});
     case IPP_JSTATE_ABORTED:
-        return fail({PrintFailure::Kind::JobAborted, printer, said});
+        return fail({Kind::JobAborted, printer, status->message, {}, status->reasons});
     default:
         return true;
     }
@@ -308,10 +302,9 @@ bool CupsJob::answerTrouble(const JobStatus& status, const PrinterStatus& printe
     if (printerStopped)
         return fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
     if (!errors.isEmpty())
-        return fail({PrintFailure::Kind::PrinterError, printer,
-                     Said(printerStatus.condition.message, errors.join(QStringLiteral(", "))),
-                     sent});
-    return fail({PrintFailure::Kind::JobStopped, printer, Said(status.message), sent});
+        return fail({PrintFailure::Kind::PrinterError, printer, printerStatus.condition.message,
+                     sent, errors});
+    return fail({PrintFailure::Kind::JobStopped, printer, status.message, sent});
 }
 
 bool CupsJob::takeBack()

@@ -8,15 +8,25 @@
 namespace
 {
 
-// CUPS's words in brackets, or nothing when it said nothing a person need read.
-QString Said(const QString& detail)
+// Each in words, once; none for what a person need not read.
+QStringList InWords(const QStringList& told)
 {
     QStringList said;
-    for (const QString& part : detail.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+    for (const QString& part : told) {
         const QString words = ReasonInWords(part);
         if (!words.isEmpty() && !said.contains(words))
             said.append(words);
     }
+    return said;
+}
+
+// What CUPS said of the failure, in brackets: its own detail, else its reasons in words; nothing
+// when it said nothing a person need read.
+QString InBrackets(const PrintFailure& failure)
+{
+    QStringList said = InWords({failure.detail});
+    if (said.isEmpty())
+        said = InWords(failure.reasons);
     if (said.isEmpty())
         return QString();
     return QStringLiteral("（%1）").arg(said.join(QStringLiteral("、")));
@@ -31,7 +41,7 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
     using Kind = PrintFailure::Kind;
     using SentJob = PrintFailure::SentJob;
     const QString& printer = failure.printer;
-    const QString said = Said(failure.detail);
+    const QString said = InBrackets(failure);
     const bool kept = failure.sent == SentJob::Kept;
     // A document left at the printer is always said; one taken back only where the printer
     // itself is the trouble.

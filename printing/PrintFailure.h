@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Why a printout did not print; PrintFailureText says it to the user.
 struct PrintFailure {
@@ -40,6 +41,9 @@ struct PrintFailure {
     QString printer{}; // "queue" or "queue/instance", where one is concerned
     QString detail{};  // what the system or CUPS says, when it says anything
     SentJob sent = SentJob::None;
+    // The printer's or the job's reasons as CUPS names them (media-empty-error…), told in words
+    // where CUPS gives no detail of its own.
+    QStringList reasons{};
 };
 
 // What to tell the user: 「印刷できませんでした。」, then why, and what became of a document

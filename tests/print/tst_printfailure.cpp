@@ -83,18 +83,32 @@ void TestPrintFailure::saysWhatWentWrong_data()
         "kyusei」が停止しています。送った印刷は、プリンターが再開されると印刷されます。");
     row("job refused, with CUPS's words", {Kind::JobRefused, q, "Destination not accepting jobs."},
         "プリンター「a4/kyusei」が印刷を受け付けませんでした（Destination not accepting jobs.）。");
-    row("job cancelled at the printer, with CUPS's words",
-        {Kind::JobCancelled, q, "canceled-at-device"},
+    row("job cancelled at the printer, by its reason",
+        {Kind::JobCancelled, q, {}, SentJob::None, {"canceled-at-device"}},
         "プリンター「a4/kyusei」で印刷が取り消されました（プリンターで取り消されました）。");
+    row("CUPS's words over its reasons",
+        {Kind::JobCancelled, q, "Canceled at the printer.", SentJob::None, {"canceled-at-device"}},
+        "プリンター「a4/kyusei」で印刷が取り消されました（Canceled at the printer.）。");
+    row("CUPS's words kept whole, commas and all",
+        {Kind::JobAborted, q, "Filter failed, see the log"},
+        "プリンター「a4/kyusei」で印刷が中断されました（Filter failed, see the log）。");
     row("job cancelled, CUPS's reasons only",
-        {Kind::JobCancelled, q, "job-canceled-by-user, processing-to-stop-point"},
+        {Kind::JobCancelled,
+         q,
+         {},
+         SentJob::None,
+         {"job-canceled-by-user", "processing-to-stop-point"}},
         "プリンター「a4/kyusei」で印刷が取り消されました（利用者が取り消しました）。");
     // A job that has ended is no longer being stopped, whatever reason CUPS leaves on it.
     row("job aborted, CUPS's stale reason left out",
-        {Kind::JobAborted, q, "processing-to-stop-point"},
+        {Kind::JobAborted, q, {}, SentJob::None, {"processing-to-stop-point"}},
         "プリンター「a4/kyusei」で印刷が中断されました。");
     row("a reason without words of its own, as CUPS named it",
-        {Kind::PrinterError, q, "fuser-over-temp-error, media-jam-error", SentJob::TakenBack},
+        {Kind::PrinterError,
+         q,
+         {},
+         SentJob::TakenBack,
+         {"fuser-over-temp-error", "media-jam-error"}},
         "プリンター「a4/kyusei」がエラーを知らせています（fuser-over-temp-error、"
         "紙が詰まっています）。\n送った印刷は取り消しました。");
     row("job cancelled at the printer, CUPS silent", {Kind::JobCancelled, q},
@@ -102,11 +116,11 @@ void TestPrintFailure::saysWhatWentWrong_data()
     row("job aborted, with CUPS's words", {Kind::JobAborted, q, "Filter failed"},
         "プリンター「a4/kyusei」で印刷が中断されました（Filter failed）。");
     row("printer error, the document taken back",
-        {Kind::PrinterError, q, "media-empty-error", SentJob::TakenBack},
+        {Kind::PrinterError, q, {}, SentJob::TakenBack, {"media-empty-error"}},
         "プリンター「a4/"
         "kyusei」がエラーを知らせています（用紙がありません）。\n送った印刷は取り消しました。");
     row("printer error, the document left at it",
-        {Kind::PrinterError, q, "media-empty-error", SentJob::Kept},
+        {Kind::PrinterError, q, {}, SentJob::Kept, {"media-empty-error"}},
         "プリンター「a4/kyusei」がエラーを知らせています（用紙がありません）。\n"
         "送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("job stopped, with CUPS's words, the document taken back",
