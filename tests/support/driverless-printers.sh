@@ -18,6 +18,8 @@
 #   a4      the default, A4 paper (the attributes in driverless-a4.conf)
 #   letter  ippeveprinter's own Letter printer
 #   login   A4, asks for a name and password before it prints (-A)
+#   restart A4, for the one test that switches it off and on during a job: CUPS keeps the sign of
+#           a printer that forgot a job on the queue for good
 set -euo pipefail
 
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin${PATH:+:$PATH}
@@ -27,7 +29,7 @@ readonly Here
 readonly PrivateCups=$Here/private-cupsd.sh
 readonly A4Attributes=$Here/driverless-a4.conf
 readonly SkipStatus=77
-readonly Queues=(a4 letter login)
+readonly Queues=(a4 letter login restart)
 
 die() { echo "driverless-printers: $*" >&2; exit 1; }
 
@@ -43,6 +45,7 @@ port_of() {
         a4) echo 8631 ;;
         letter) echo 8632 ;;
         login) echo 8633 ;;
+        restart) echo 8634 ;;
         *) die "no such printer: $1" ;;
     esac
 }
@@ -185,7 +188,7 @@ start_printer() {
     spool=$dir/printers/$queue-$(date +%s%N)
     mkdir -p "$spool"
     case $queue in
-        a4) options=(-a "$A4Attributes") ;;
+        a4 | restart) options=(-a "$A4Attributes") ;;
         letter) options=(-f "application/pdf,image/pwg-raster,image/urf") ;;
         login) options=(-A -a "$A4Attributes") ;;
     esac
