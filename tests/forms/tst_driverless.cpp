@@ -228,6 +228,7 @@ void TestDriverless::troubleAtThePrinterIsToldWithin10Seconds()
     const DefaultQueue chosen(queue);
     const PrintQueue target(queue);
     const int before = target.lastJob();
+    const qsizetype received = DriverlessPrinters::received(queue).size();
     if (!switchedOff)
         QVERIFY(DriverlessPrinters::loadPaper(queue, 0));
     const auto restore = qScopeGuard([&] {
@@ -278,7 +279,7 @@ void TestDriverless::troubleAtThePrinterIsToldWithin10Seconds()
         return;
     }
     QCOMPARE(seen.told, QStringList{Done});
-    QCOMPARE(DriverlessPrinters::received(queue).size(), 1);
+    QCOMPARE(DriverlessPrinters::received(queue).size(), received + 1);
     QVERIFY(!driver.form2()->isVisible());
 }
 
