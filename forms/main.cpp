@@ -1,16 +1,25 @@
 #include "forms/Application.h"
 #include "forms/CommandLine.h"
+#include "forms/DisplayCheck.h"
 #include "forms/EndOnSignal.h"
 #include "forms/Form1.h"
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char* argv[])
 {
     if (const std::optional<int> status = AnswerCommandLine(argc, argv))
         return *status;
-    QApplication app(argc, argv);
-    SetUpApplication(app);
+    if (const std::optional<int> status = RefuseWithoutDisplay())
+        return *status;
+    std::unique_ptr<QApplication> app;
+    {
+        const DisplayFailureGuard guard;
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    SetUpApplication(*app);
     EndOnTerminationSignals();
     Form1 form1;
     form1.show();

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -119,13 +120,23 @@ QString WriteFile(QByteArrayView bytes)
 }
 
 // The lines of a reading of the file twice, among files without lines: the reader's lines of
-// the file, once for each time.
-QStringList ReadingLines(const QString& path, qsizetype linesPerFile)
+// the file, once for each time; nothing when the reading was refused for text in another
+// encoding, which is then found where the reader said.
+std::optional<QStringList> ReadingLines(const QString& path, qsizetype linesPerFile,
+                                        QStringView text)
 {
     const QString empty = folder->filePath(QStringLiteral("opening1.txt"));
     const ReadingFiles files{empty, path, empty, empty, path};
     QStringList read{QStringLiteral("kept on error only")};
-    Require(!ReadLinesOfFiles(files, read).has_value(), "a readable reading was refused");
+    if (const std::optional<ReadError> error = ReadLinesOfFiles(files, read)) {
+        Require(error->kind == ReadError::Kind::NotCp932, "a readable reading was refused");
+        Require(read == QStringList{QStringLiteral("kept on error only")}, "lines kept on error");
+        const qsizetype bad = text.indexOf(QChar::ReplacementCharacter);
+        if (bad >= 0)
+            Require(error->line == text.first(bad).count(u'\n') + 1, "a bad byte's line misnamed");
+        return std::nullopt;
+    }
+    Require(!text.contains(QChar::ReplacementCharacter), "a bad byte was read as a character");
     Require(read.size() == 2 * linesPerFile, "the reader and the split count different lines");
     const QStringList lines = read.first(linesPerFile);
     Require(read == lines + lines, "a file's lines differ between reads");
@@ -160,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reader's lines are the split's: as many, and joining back into the text of the whole
     // file, which decodes line by line as it does whole.
-    const QStringList lines = ReadingLines(WriteFile(bytes), split.size());
-    RequireJoinsBack(text, lines);
+    if (const auto lines = ReadingLines(WriteFile(bytes), split.size(), text))
+        RequireJoinsBack(text, *lines);
 
     // Without a bad byte the text goes back into the code page and decodes to itself (the
     // bytes may differ: some characters have two codes).

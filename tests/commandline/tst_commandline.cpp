@@ -19,7 +19,8 @@ struct Run {
 // asked for and no server named, so that a program that opened a window would end on Qt's abort
 // instead.
 Run RunWithoutDisplay(const QString& program, const QStringList& arguments,
-                      const QString& locale = QStringLiteral("C.UTF-8"))
+                      const QString& locale = QStringLiteral("C.UTF-8"),
+                      const QString& display = QString())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
@@ -28,6 +29,8 @@ Run RunWithoutDisplay(const QString& program, const QStringList& arguments,
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("LANG"), locale);
     environment.insert(QStringLiteral("LOCPATH"), QStringLiteral(LOCALE_DIR));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -62,7 +65,8 @@ class TestCommandLine : public QObject
 {
     Q_OBJECT
 private slots:
-    void withoutArgumentsTheWindowNeedsADisplay();
+    void withoutADisplayTheProgramSaysSo_data();
+    void withoutADisplayTheProgramSaysSo();
     void version_data();
     void version();
     void help_data();
@@ -75,12 +79,31 @@ private slots:
 };
 
 // The environment the other tests rely on: here the program tries to open its window, and
-// cannot.
-void TestCommandLine::withoutArgumentsTheWindowNeedsADisplay()
+// cannot. It says so in a few words of Japanese, naming where it looked, instead of Qt's abort.
+void TestCommandLine::withoutADisplayTheProgramSaysSo_data()
 {
-    const Run run = RunWithoutDisplay(Kyusei, {});
-    QCOMPARE(run.exitStatus, QProcess::CrashExit);
-    QVERIFY2(Utf8(run.err).contains(u"xcb"), run.err.constData());
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("none named")
+        << QString()
+        << "kyusei: 画面がないため起動できません。環境変数 DISPLAY も WAYLAND_DISPLAY も設定されて"
+           "いません。デスクトップの中で起動してください。";
+    // A display number no X server of this machine answers on.
+    QTest::newRow("one named that is not there")
+        << ":59"
+        << "kyusei: 画面に接続できないため起動できません（DISPLAY=:59、WAYLAND_DISPLAY は"
+           "未設定）。";
+}
+
+void TestCommandLine::withoutADisplayTheProgramSaysSo()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, told);
+    const Run run = RunWithoutDisplay(Kyusei, {}, QStringLiteral("ja_JP.UTF-8"), display);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(Utf8(run.err).split(u'\n').contains(told), run.err.constData());
 }
 
 void TestCommandLine::version_data()
@@ -195,6 +218,7 @@ void TestCommandLine::inTheTerminalsEncoding_data()
     QTest::addColumn<int>("exitCode");
     QTest::newRow("kyusei --help") << Kyusei << QStringList{"--help"} << 0;
     QTest::newRow("kyusei refusing an argument") << Kyusei << QStringList{"-x"} << 2;
+    QTest::newRow("kyusei without a display") << Kyusei << QStringList{} << 1;
     QTest::newRow("kyusei-textcheck --help") << TextCheck << QStringList{"--help"} << 0;
     QTest::newRow("kyusei-textcheck on its own folder") << TextCheck << QStringList{} << 0;
     QTest::newRow("kyusei-textcheck on a folder that is not there")
@@ -213,8 +237,8 @@ void TestCommandLine::inTheTerminalsEncoding()
     QCOMPARE(eucJp.exitCode, exitCode);
     QCOMPARE(utf8.exitCode, exitCode);
 
-    const QByteArray& utf8Bytes = exitCode == 2 ? utf8.err : utf8.out;
-    const QByteArray& eucJpBytes = exitCode == 2 ? eucJp.err : eucJp.out;
+    const QByteArray& utf8Bytes = exitCode == 0 ? utf8.out : utf8.err;
+    const QByteArray& eucJpBytes = exitCode == 0 ? eucJp.out : eucJp.err;
     QVERIFY(utf8Bytes.contains("\xE3")); // Japanese in UTF-8, or the comparison tells nothing
     QStringDecoder fromEucJp("EUC-JP");
     QVERIFY(fromEucJp.isValid());

@@ -1,6 +1,7 @@
 #include "forms/Application.h"
 #include "forms/Form2.h"
 #include "reading/Cp932.h"
+#include "reading/LineReader.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 
@@ -41,6 +42,8 @@ private slots:
 
     void damagedDayFile_data();
     void damagedDayFile();
+    void refusedReading_data();
+    void refusedReading();
     void unreadableDayFile_data();
     void unreadableDayFile();
     void unusualNames_data();
@@ -76,20 +79,18 @@ void TestFaults::damagedDayFile_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("dayLines");
     QTest::newRow("empty file adds nothing") << QByteArray() << QStringList{};
-    QTest::newRow("bad bytes show as replacement characters, the rest is kept")
-        << QByteArray("\x82\xa0\x85\x40\x82\xa2\r\n\x82\r\nend\r\n")
-        << QStringList{"あ\uFFFD@い", "\uFFFD", "end"};
     QTest::newRow("bare LF line ends from a Linux editor")
         << QByteArray("one\ntwo\n\nthree") << QStringList{"one", "two", "", "three"};
     QTest::newRow("a NUL line is shown as text")
         << QByteArray("a\r\n\0\r\nb\r\n", 9) << QStringList{"a", QString(QChar(0)), "b"};
+    // The other four files hold a line each.
     QByteArray manyBytes;
     QStringList manyLines;
-    for (int line = 1; line <= 100'000; ++line) {
+    for (int line = 1; line <= MaxFileLinesOfAReading - 4; ++line) {
         manyBytes += QByteArray::number(line) + "\r\n";
         manyLines.append(QString::number(line));
     }
-    QTest::newRow("100,000 lines are all shown") << manyBytes << manyLines;
+    QTest::newRow("as many lines as the list holds are all shown") << manyBytes << manyLines;
 }
 
 void TestFaults::damagedDayFile()
@@ -101,6 +102,48 @@ void TestFaults::damagedDayFile()
     QVERIFY(driver.form2() && driver.form2()->isVisible());
     QCOMPARE(shownAfterHead(),
              (QStringList{"opening1.txt", "opening2.txt", "14.txt", "26.txt"} + dayLines));
+}
+
+void TestFaults::refusedReading_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("told"); // parts of the message, besides the file's name
+    const QStringList otherEncoding = {"UTF-8", "kyusei-textcheck"};
+    QTest::newRow("bad bytes in a day file")
+        << "35.txt" << QByteArray("\x82\xa0\r\nend\r\n\x82\xa0\x85\x40\x82\xa2\r\n")
+        << QStringList{"3 行目"} + otherEncoding;
+    QTest::newRow("a day file saved as UTF-8")
+        << "35.txt" << QByteArray("ok\r\n") + QStringLiteral("今日の運勢は大吉です\r\n").toUtf8()
+        << QStringList{"2 行目"} + otherEncoding;
+    // Its UTF-8 bytes are all characters of the code page too: 驕句兇.
+    QTest::newRow("UTF-8 that decodes without a bad byte")
+        << "26.txt" << QStringLiteral("運勢\r\n").toUtf8() << QStringList{"1 行目"} + otherEncoding;
+    QTest::newRow("one line more than the list holds")
+        << "35.txt" << QByteArray("line\r\n").repeated(MaxFileLinesOfAReading - 4 + 1)
+        << QStringList{"32,762 行"};
+    QTest::newRow("an opening text of 1.3 million lines")
+        << "opening1.txt" << QByteArray("line\r\n").repeated(1'300'000) << QStringList{"32,762 行"};
+}
+
+// A reading that cannot be shown whole is not shown at all; the user is told which file is
+// at fault and the entry window stays as it was.
+void TestFaults::refusedReading()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, told);
+    WriteBytes(folder.filePath(file), bytes);
+    SeenBox error;
+    AnswerNextBox(QMessageBox::Ok);
+    AnswerNextBox(QMessageBox::Ok, &error);
+    QTest::mouseClick(driver.command1(), Qt::LeftButton);
+    QVERIFY2(error.text.contains(QStringLiteral("「%1」").arg(file)), qPrintable(error.text));
+    for (const QString& part : told)
+        QVERIFY2(error.text.contains(part), qPrintable(error.text));
+    QVERIFY(!driver.form2());
+    QVERIFY(driver.form1()->isVisible());
+    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
 }
 
 void TestFaults::unreadableDayFile_data()

@@ -2,6 +2,7 @@
 #include "forms/Form2.h"
 #include "forms/Module1.h"
 #include "printing/PrintFailure.h"
+#include "reading/LineReader.h"
 #include "reading/Printout.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingNumbers.h"
@@ -88,7 +89,8 @@ private slots:
     void aLineOfCharacterZeroIsPrintedNotObeyed();
     void printerFailureKeepsEverything_data();
     void printerFailureKeepsEverything();
-    void fileGoneSinceTheReadingWasShown();
+    void fileChangedSinceTheReadingWasShown_data();
+    void fileChangedSinceTheReadingWasShown();
     void cancelDuringASlowJobTakesItBack();
     void defaultInstanceCarriesItsOptions();
     void lpoptionsDefaultWinsOverTheSchedulers_data();
@@ -343,12 +345,29 @@ void TestPrintRun::printerFailureKeepsEverything()
     QCOMPARE(FinishedJobPdf(a4, before).pageCount(), 2);
 }
 
-void TestPrintRun::fileGoneSinceTheReadingWasShown()
+void TestPrintRun::fileChangedSinceTheReadingWasShown_data()
 {
-    QVERIFY(QFile::remove(folder.filePath("26.txt")));
+    QTest::addColumn<QByteArray>("bytes"); // of 26.txt since; none: removed
+    QTest::addColumn<QString>("told");     // besides the file's name
+    QTest::newRow("removed") << QByteArray() << QStringLiteral("見つかりません");
+    QTest::newRow("saved as UTF-8")
+        << QStringLiteral("運勢\r\n").toUtf8() << QStringLiteral("UTF-8");
+    QTest::newRow("grown past what a reading holds")
+        << QByteArray("line\r\n").repeated(MaxFileLinesOfAReading) << QStringLiteral("32,762 行");
+}
+
+void TestPrintRun::fileChangedSinceTheReadingWasShown()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, told);
+    if (bytes.isEmpty())
+        QVERIFY(QFile::remove(folder.filePath("26.txt")));
+    else
+        WriteBytes(folder.filePath("26.txt"), bytes);
     const int before = a4.lastJob();
     const SeenBox failed = print();
     QVERIFY2(failed.text.contains(QStringLiteral("「26.txt」")), qPrintable(failed.text));
+    QVERIFY2(failed.text.contains(told), qPrintable(failed.text));
     QVERIFY(a4.jobsAfter(before).isEmpty());
     QVERIFY(driver.form2()->isVisible());
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));

@@ -21,7 +21,7 @@
 
 // The program's event loop ended in the middle of a print, as the end of a session ends it,
 // asking no window: the process ends cleanly, says nothing more, and a cancel reaches the
-// scheduler before the process is gone, though the scheduler seems hung for a moment. Each
+// scheduler before the process is gone, though the scheduler may seem hung for a moment. Each
 // quit happens in a program of its own, this test run again as one.
 class TestPrintRunQuit : public QObject
 {
@@ -41,18 +41,18 @@ const QString QuitArgument = QStringLiteral("--quit-while-printing");
 // of one exchange, far beyond the moment a process takes to end.
 constexpr std::chrono::milliseconds HungFor(1500);
 
-// The program's side: prints on the slow queue and, once the box shows state, says so and
-// waits for the test to hold the scheduler up; then clicks 中止 or not, and ends the event loop.
+// The program's side: prints on queue and, once the box shows state, says so and waits for
+// the test to hold the scheduler up, or not; then clicks 中止 or not, and ends the event loop.
 // Says on its output what it saw: the state, any message box, and "ended" once the windows
 // are gone.
-int QuitWhilePrinting(const QString& state, bool cancelFirst)
+int QuitWhilePrinting(const QString& queue, const QString& state, bool cancelFirst)
 {
     SetUpApplication(*qApp);
     QTextStream out(stdout);
     const auto say = [&out](const QString& what) { out << what << Qt::endl; };
     QTemporaryDir texts;
     WriteReadingOf19790101(texts.path(), [](const QString&) { return QStringList{"一行"}; });
-    const DefaultQueue slow(QStringLiteral("slow"));
+    const DefaultQueue chosen(queue);
     ReadingDriver driver;
     driver.open(texts.path(), QStringLiteral("テスト"));
     driver.start(QMessageBox::Ok);
@@ -72,9 +72,9 @@ int QuitWhilePrinting(const QString& state, bool cancelFirst)
             return;
         watch.stop();
         say(state);
-        // The test holds the scheduler up before anything more is asked of it.
-        std::string held;
-        std::getline(std::cin, held);
+        // The test holds the scheduler up, where it does, before anything more is asked of it.
+        std::string goOn;
+        std::getline(std::cin, goOn);
         if (cancelFirst)
             QTest::mouseClick(ProgressCancel(*modal), Qt::LeftButton);
         // Not quit(), which first asks every window to close: the progress box's close is
@@ -102,24 +102,36 @@ void TestPrintRunQuit::initTestCase()
 
 void TestPrintRunQuit::quitWhilePrinting_data()
 {
+    QTest::addColumn<QString>("queue");
     QTest::addColumn<QString>("state"); // the box's, as the program quits
     QTest::addColumn<bool>("cancelFirst");
     QTest::addColumn<bool>("sent"); // whether the job had reached the queue by then
+    QTest::addColumn<bool>("hung"); // the scheduler, for a moment, as the program quits
     QTest::newRow("中止 clicked while printing, then the program quits")
-        << "状態：印刷中" << true << true;
-    QTest::newRow("the program quits while printing") << "状態：印刷中" << false << true;
+        << "slow"
+        << "状態：印刷中" << true << true << true;
+    QTest::newRow("the program quits while printing") << "slow"
+                                                      << "状態：印刷中" << false << true << true;
+    // Taken back as the program quits, not only once its wait for the job is over: by then
+    // this job would have printed.
+    QTest::newRow("the program quits while a short job prints")
+        << "two-seconds"
+        << "状態：印刷中" << false << true << false;
     // Nothing is drawn for a printer never found, nor sent after the end.
     QTest::newRow("the program quits while the printer is looked for")
-        << "状態：プリンターを確認しています" << false << false;
+        << "slow"
+        << "状態：プリンターを確認しています" << false << false << true;
 }
 
 void TestPrintRunQuit::quitWhilePrinting()
 {
+    QFETCH(QString, queue);
     QFETCH(QString, state);
     QFETCH(bool, cancelFirst);
     QFETCH(bool, sent);
-    const PrintQueue slow(QStringLiteral("slow"));
-    const int before = slow.lastJob();
+    QFETCH(bool, hung);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
 
     QTemporaryDir folder(QStringLiteral("/tmp/kyusei-proxy-XXXXXX"));
     SchedulerProxy proxy(folder.filePath(QStringLiteral("sock")),
@@ -140,14 +152,17 @@ void TestPrintRunQuit::quitWhilePrinting()
         while (program.canReadLine()) {
             said.append(QString::fromUtf8(program.readLine()).trimmed());
             if (said.last() == state) {
-                proxy.hold();
-                QTimer::singleShot(HungFor, this, [&proxy] { proxy.release(); });
-                program.write("held\n");
+                if (hung) {
+                    proxy.hold();
+                    QTimer::singleShot(HungFor, this, [&proxy] { proxy.release(); });
+                }
+                program.write("go on\n");
             }
         }
     });
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QuitArgument, state, cancelFirst ? QStringLiteral("cancel") : QString("no")});
+    program.start(
+        QCoreApplication::applicationFilePath(),
+        {QuitArgument, queue, state, cancelFirst ? QStringLiteral("cancel") : QString("no")});
     QVERIFY(program.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 50000));
     said.append(QString::fromUtf8(program.readAllStandardOutput())
@@ -156,7 +171,7 @@ void TestPrintRunQuit::quitWhilePrinting()
     QCOMPARE(said, (QStringList{state, "ended"})); // no message, before or after
     QCOMPARE(program.exitCode(), 0);
 
-    const QList<int> jobs = slow.jobsAfter(before);
+    const QList<int> jobs = target.jobsAfter(before);
     if (!sent) {
         QCOMPARE(jobs, QList<int>());
         return;
@@ -164,14 +179,15 @@ void TestPrintRunQuit::quitWhilePrinting()
     // Gone from the queue: the program's end waited for the cancel to reach the scheduler, or
     // it would have died with the process and the job printed on to the end of its minute.
     QCOMPARE(jobs.size(), 1);
-    QCOMPARE(slow.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
+    QCOMPARE(target.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
 }
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc == 4 && QString::fromLocal8Bit(argv[1]) == QuitArgument)
-        return QuitWhilePrinting(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "cancel");
+    if (argc == 5 && QString::fromLocal8Bit(argv[1]) == QuitArgument)
+        return QuitWhilePrinting(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                 QByteArray(argv[4]) == "cancel");
     TestPrintRunQuit test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -82,7 +82,7 @@ class ThroughProxy
 public:
     explicit ThroughProxy(const SchedulerProxy& proxy) : direct(qgetenv("CUPS_SERVER"))
     {
-        qputenv("CUPS_SERVER", QFile::encodeName(proxy.socketPath()));
+        qputenv("CUPS_SERVER", QFile::encodeName(proxy.server()));
     }
     ~ThroughProxy() { qputenv("CUPS_SERVER", direct); }
     ThroughProxy(const ThroughProxy&) = delete;
@@ -137,6 +137,7 @@ private:
     ReadingDriver driver;
     QTemporaryDir proxyFolder;
     std::optional<SchedulerProxy> proxy;
+    std::optional<SchedulerProxy> loopbackProxy; // where a connection can be taken late
 
     // Presses print and watches the run, every 20 ms while it lets events through; look is
     // called at each look while the progress box is up, to act as a user does. A box still up
@@ -158,6 +159,8 @@ void TestPrintStates::initTestCase()
     proxy.emplace(proxyFolder.filePath(QStringLiteral("sock")),
                   qEnvironmentVariable("CUPS_SERVER"));
     QVERIFY2(proxy->listening(), qPrintable(proxy->error()));
+    loopbackProxy.emplace(qEnvironmentVariable("CUPS_SERVER"));
+    QVERIFY2(loopbackProxy->listening(), qPrintable(loopbackProxy->error()));
     SetUpApplication(*qApp);
 }
 
@@ -175,6 +178,7 @@ void TestPrintStates::cleanup()
 {
     proxy->release();
     proxy->setDelay(0ms);
+    loopbackProxy->release();
     driver.close();
     folder.remove();
     // Nothing a test left at a printer holds up the next.
@@ -421,18 +425,21 @@ void TestPrintStates::cancelAsTheAnswerComesLate()
 void TestPrintStates::schedulerAnswersLate_data()
 {
     QTest::addColumn<QString>("queue");
-    QTest::addColumn<int>("delay"); // milliseconds, for every answer
+    QTest::addColumn<bool>("connectionLate"); // taken a few seconds after it was asked for
+    QTest::addColumn<int>("delay");           // milliseconds, for every answer
     QTest::addColumn<bool>("silentOnceSent");
     QTest::addColumn<QList<PrintFailure>>("failures"); // any one of them; none: printed
     using Kind = PrintFailure::Kind;
     const auto kept = PrintFailure::SentJob::Kept;
+    QTest::newRow("the connection taken late, within the bound: printed")
+        << "a4" << true << 0 << false << QList<PrintFailure>{};
     QTest::newRow("3 s an answer, within the bound: printed")
-        << "a4" << 3000 << false << QList<PrintFailure>{};
+        << "a4" << false << 3000 << false << QList<PrintFailure>{};
     QTest::newRow("7 s an answer, past the bound: not answering")
-        << "a4" << 7000 << false
+        << "a4" << false << 7000 << false
         << QList<PrintFailure>{{Kind::SchedulerTimedOut}, {Kind::SchedulerSilent}};
     QTest::newRow("silent once the document was sent: it may still print")
-        << "hang" << 0 << true
+        << "hang" << false << 0 << true
         << QList<PrintFailure>{{Kind::SchedulerTimedOut, {}, {}, kept},
                                {Kind::SchedulerSilent, {}, {}, kept}};
 }
@@ -440,14 +447,20 @@ void TestPrintStates::schedulerAnswersLate_data()
 void TestPrintStates::schedulerAnswersLate()
 {
     QFETCH(QString, queue);
+    QFETCH(bool, connectionLate);
     QFETCH(int, delay);
     QFETCH(bool, silentOnceSent);
     QFETCH(QList<PrintFailure>, failures);
     const PrintQueue target(queue);
     const int before = target.lastJob();
     const DefaultQueue chosen(queue);
-    const ThroughProxy late(*proxy);
+    const ThroughProxy late(connectionLate ? *loopbackProxy : *proxy);
     proxy->setDelay(std::chrono::milliseconds(delay));
+    // The first try is refused; the system tries again after a second, and then two more.
+    if (connectionLate) {
+        loopbackProxy->holdConnections();
+        QTimer::singleShot(1500ms, this, [this] { loopbackProxy->release(); });
+    }
 
     const SeenRun seen = print(
         [&](QWidget& progress, SeenRun&) {

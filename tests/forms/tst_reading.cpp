@@ -65,7 +65,7 @@ private slots:
     void keysActOnTheNewestReading();
     void missingFileAbandonsTheReadingWhole_data();
     void missingFileAbandonsTheReadingWhole();
-    void readingLongerThanSixteenBitsIsShownWhole();
+    void readingLongerThanSixteenBitsIsRefused();
     void longReadingScrollsToItsLastLineAndSideways();
     void shippedTextsGiveAWholeReading();
     void resultListEndsOnAWholeRow();
@@ -364,16 +364,22 @@ void TestReading::missingFileAbandonsTheReadingWhole()
     QCOMPARE(resultList()->count(), 2 * shown.size());
 }
 
-void TestReading::readingLongerThanSixteenBitsIsShownWhole()
+// The list counts its rows in 16 bits: a reading of more is refused, not shown in part.
+void TestReading::readingLongerThanSixteenBitsIsRefused()
 {
     QStringList many;
     for (int line = 0; line < 40000; ++line)
         many.append(QString::number(line));
     WriteReadingFile(folder.filePath("35.txt"), many);
-    start(QMessageBox::Ok);
-    const int expected = HeadOfTest.size() + 2 + 2 + 1 + 40000;
-    QCOMPARE(resultList()->count(), expected);
-    QCOMPARE(resultList()->item(expected - 1)->text(), QStringLiteral("39999"));
+    SeenBox error;
+    AnswerNextBox(QMessageBox::Ok); // the confirmation
+    AnswerNextBox(QMessageBox::Ok, &error);
+    QTest::mouseClick(driver.command1(), Qt::LeftButton);
+    QVERIFY2(
+        error.text.startsWith(QStringLiteral("占いの文章ファイル「35.txt」の行が多すぎます。")),
+        qPrintable(error.text));
+    QVERIFY(!form2());
+    QVERIFY(form()->isVisible());
 }
 
 void TestReading::longReadingScrollsToItsLastLineAndSideways()

@@ -47,6 +47,9 @@ private slots:
     void readsAFile();
     void reportsWhatCannotBeRead();
     void linesOfFilesAreAllOrNothing();
+    void refusesTextInAnotherEncoding_data();
+    void refusesTextInAnotherEncoding();
+    void aReadingHoldsWhatTheListCounts();
 
 private:
     TestFolder folder;
@@ -196,6 +199,58 @@ void TestLineReader::linesOfFilesAreAllOrNothing()
     QVERIFY(error.has_value());
     QCOMPARE(error->path, folder.filePath("missing.txt"));
     QCOMPARE(lines, (QStringList{"one", "two", "three", "four", "", "five"}));
+}
+
+void TestLineReader::refusesTextInAnotherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line"); // 0: read
+    QTest::newRow("code page 932") << QByteArray("\x82\xa0\r\n\x83\x65\r\n") << 0;
+    QTest::newRow("ASCII, which is UTF-8 too") << QByteArray("abc\r\ndef") << 0;
+    QTest::newRow("a bad byte on the third line") << QByteArray("a\r\nb\nc\x85\x40\r\n") << 3;
+    QTest::newRow("a lead byte cut by the line end") << QByteArray("a\x82\r\nb") << 1;
+    QTest::newRow("UTF-8 with a bad byte for the code page")
+        << QByteArray("ok\r\n") + QStringLiteral("今日の運勢は大吉です").toUtf8() << 2;
+    QTest::newRow("UTF-8 that the code page reads as other characters")
+        << QByteArray("ok\r\nok\r\n") + QStringLiteral("運勢").toUtf8() << 3;
+}
+
+void TestLineReader::refusesTextInAnotherEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    int handed = 0;
+    const auto error = ReadLines(write("35.txt", bytes), [&handed](const QString&) { ++handed; });
+    if (line == 0) {
+        QCOMPARE(error, std::nullopt);
+        return;
+    }
+    QVERIFY(error.has_value());
+    QCOMPARE(error->kind, ReadError::Kind::NotCp932);
+    QCOMPARE(error->line, line);
+    QCOMPARE(handed, 0);
+}
+
+// The five files together, not each on its own, against the list's 16-bit count.
+void TestLineReader::aReadingHoldsWhatTheListCounts()
+{
+    const QByteArray quarter = QByteArray("x\r\n").repeated(MaxFileLinesOfAReading / 4);
+    const QString empty = write("opening2.txt", "");
+    const QString filled = write("11.txt", quarter);
+    const int rest = MaxFileLinesOfAReading - 3 * (MaxFileLinesOfAReading / 4);
+    QStringList lines;
+    QCOMPARE(ReadLinesOfFiles({filled, empty, filled, filled,
+                          write("31.txt", QByteArray("x\r\n").repeated(rest))},
+                         lines),
+             std::nullopt);
+    QCOMPARE(lines.size(), MaxFileLinesOfAReading);
+
+    const QString oneMore = write("32.txt", QByteArray("x\r\n").repeated(rest + 1));
+    const auto error = ReadLinesOfFiles({filled, empty, filled, filled, oneMore}, lines);
+    QVERIFY(error.has_value());
+    QCOMPARE(error->kind, ReadError::Kind::TooManyLines);
+    QCOMPARE(error->path, oneMore);
+    QCOMPARE(lines.size(), MaxFileLinesOfAReading);
 }
 
 QTEST_APPLESS_MAIN(TestLineReader)

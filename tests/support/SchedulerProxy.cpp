@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QList>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -70,8 +72,19 @@ struct SchedulerProxy::Relay {
     std::chrono::milliseconds delay{0};
     bool answersHeld = false;
     bool requestsHeld = false;
+    bool connectionsHeld = false;
+    // While connections are held, the proxy's own connection that fills the listener's queue.
+    int filler = -1;
+    sockaddr_in loopback{};
     bool stopping = false;
     std::thread thread;
+
+    // Asked again as a connection is taken: one held since the last look stays held.
+    bool holdingConnections()
+    {
+        const std::lock_guard lock(mutex);
+        return connectionsHeld;
+    }
 
     void notify() const
     {
@@ -107,6 +120,7 @@ struct SchedulerProxy::Relay {
         for (;;) {
             bool answersKept;
             bool requestsKept;
+            bool connectionsKept;
             std::chrono::milliseconds late;
             {
                 const std::lock_guard lock(mutex);
@@ -114,6 +128,7 @@ struct SchedulerProxy::Relay {
                     break;
                 answersKept = answersHeld;
                 requestsKept = requestsHeld;
+                connectionsKept = connectionsHeld;
                 late = delay;
             }
             // Answers whose time has come are handed on, in the order they came.
@@ -144,7 +159,8 @@ struct SchedulerProxy::Relay {
             }
             pairs.removeIf([](const Pair& pair) { return pair.client < 0; });
 
-            std::vector<pollfd> watched{{wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
+            std::vector<pollfd> watched{{wake[0], POLLIN, 0},
+                                        {connectionsKept ? -1 : listener, POLLIN, 0}};
             for (const Pair& pair : pairs) {
                 watched.push_back({pair.client, POLLIN, 0});
                 watched.push_back({pair.schedulerClosed ? -1 : pair.scheduler, POLLIN, 0});
@@ -160,7 +176,7 @@ struct SchedulerProxy::Relay {
             }
             // A connection taken now is watched from the next round on.
             const qsizetype watchedPairs = pairs.size();
-            if (watched[1].revents & POLLIN) {
+            if ((watched[1].revents & POLLIN) && !holdingConnections()) {
                 const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
                 const int scheduler = client >= 0 ? connectToScheduler() : -1;
                 if (scheduler >= 0)
@@ -215,6 +231,27 @@ SchedulerProxy::SchedulerProxy(const QString& socketPath, const QString& schedul
     relay->thread = std::thread([relay = relay.get()] { relay->run(); });
 }
 
+SchedulerProxy::SchedulerProxy(const QString& schedulerSocket) : relay(std::make_unique<Relay>())
+{
+    relay->schedulerSocket = schedulerSocket;
+    sockaddr_in& address = relay->loopback;
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    relay->listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A queue of one: the proxy's own connection fills it while connections are held.
+    if (relay->listener < 0 ||
+        bind(relay->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) ||
+        listen(relay->listener, 0) ||
+        getsockname(relay->listener, reinterpret_cast<sockaddr*>(&address), &length) ||
+        pipe2(relay->wake, O_CLOEXEC)) {
+        relay->failure = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    path = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+    relay->thread = std::thread([relay = relay.get()] { relay->run(); });
+}
+
 SchedulerProxy::~SchedulerProxy()
 {
     if (relay->thread.joinable()) {
@@ -225,11 +262,12 @@ SchedulerProxy::~SchedulerProxy()
         relay->notify();
         relay->thread.join();
     }
-    for (int fd : {relay->listener, relay->wake[0], relay->wake[1]}) {
+    for (int fd : {relay->listener, relay->wake[0], relay->wake[1], relay->filler}) {
         if (fd >= 0)
             close(fd);
     }
-    QFile::remove(path);
+    if (relay->loopback.sin_family != AF_INET)
+        QFile::remove(path);
 }
 
 bool SchedulerProxy::listening() const
@@ -270,12 +308,32 @@ void SchedulerProxy::holdAnswers()
     relay->notify();
 }
 
+void SchedulerProxy::holdConnections()
+{
+    {
+        const std::lock_guard lock(relay->mutex);
+        if (relay->loopback.sin_family != AF_INET || relay->connectionsHeld)
+            return;
+        relay->connectionsHeld = true;
+    }
+    relay->notify();
+    // Taken into the queue by the system at once, never by the proxy until release().
+    relay->filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (relay->filler >= 0)
+        connect(relay->filler, reinterpret_cast<const sockaddr*>(&relay->loopback),
+                sizeof relay->loopback);
+}
+
 void SchedulerProxy::release()
 {
+    if (relay->filler >= 0)
+        close(relay->filler);
+    relay->filler = -1;
     {
         const std::lock_guard lock(relay->mutex);
         relay->answersHeld = false;
         relay->requestsHeld = false;
+        relay->connectionsHeld = false;
     }
     relay->notify();
 }

@@ -6,12 +6,14 @@
 
 // A local socket in front of a private scheduler that hands the scheduler's answers on late,
 // or not at all, as a busy or hung scheduler does.
-// Clients reach it by CUPS_SERVER set to socketPath(). It runs on a thread of its own.
+// Clients reach it by CUPS_SERVER set to server(). It runs on a thread of its own.
 class SchedulerProxy
 {
 public:
     // Listens at path and passes every connection on to the scheduler's socket.
     SchedulerProxy(const QString& path, const QString& schedulerSocket);
+    // Listens on a port of the loopback address instead, where a connection can be taken late.
+    explicit SchedulerProxy(const QString& schedulerSocket);
     ~SchedulerProxy();
     SchedulerProxy(const SchedulerProxy&) = delete;
     SchedulerProxy& operator=(const SchedulerProxy&) = delete;
@@ -20,6 +22,8 @@ public:
     bool listening() const;
     QString error() const;
     QString socketPath() const { return path; }
+    // What CUPS_SERVER names it by: the socket's path, or "127.0.0.1:port".
+    QString server() const { return path; }
 
     // Each answer is handed on this long after the scheduler gave it.
     void setDelay(std::chrono::milliseconds delay);
@@ -28,7 +32,10 @@ public:
     // From now on until release(), the scheduler does what it is asked, but its answers are
     // kept back.
     void holdAnswers();
-    // What was kept back goes on, in order.
+    // On the loopback port only: from now on until release(), a new connection is not taken, as
+    // by a scheduler too busy to accept; the client's system tries again after a second or more.
+    void holdConnections();
+    // What was kept back goes on, in order, and connections are taken again.
     void release();
 
 private:
