@@ -5,10 +5,10 @@
 #include "forms/MessageBoxes.h"
 #include "forms/Module1.h"
 #include "forms/PrintProgress.h"
+#include "forms/ReadingPrintout.h"
 #include "forms/WindowGeometry.h"
 #include "printing/PrintRun.h"
 #include "reading/LineReader.h"
-#include "reading/Printout.h"
 #include "reading/ReadingTexts.h"
 
 #include <QCloseEvent>
@@ -114,8 +114,7 @@ void Form2::Command_Click()
     // Until the run has ended, neither button starts a second one or leaves in the middle.
     Command->setEnabled(false);
     Command2->setEnabled(false);
-    printRun =
-        std::make_unique<PrintRun>(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
+    printRun = std::make_unique<PrintRun>(QStringLiteral("九星占い"), ReadingPage);
     // The page is laid out for the printer's paper, so the printer comes first.
     connect(printRun.get(), &PrintRun::printerFound, this, [this, lines] { PrintReading(lines); });
     connect(printRun.get(), &PrintRun::ended, this, &Form2::PrintRunEnded);
@@ -165,7 +164,7 @@ void Form2::PrintRunEnded()
         return; // asked for: nothing to tell
     default:
         if (failure)
-            Tell(this, QMessageBox::Warning, PrintFailureText(*failure, FullWidthNumber));
+            Tell(this, QMessageBox::Warning, ReadingPrintFailureText(*failure));
         return;
     }
     Tell(this, QMessageBox::Information, told);
