@@ -673,9 +673,11 @@ void TestPrintStates::theJobsEndIsToldAsItWas()
     QFETCH(PrintFailure, failure);
     if (!scheduler.isEmpty())
         restartScheduler(scheduler);
+    // Long enough to be deleted while it prints; not longer, as CUPS leaves the backend of a
+    // deleted printer running.
     if (deleteWhilePrinting)
         QCOMPARE(QProcess::execute(QStringLiteral("lpadmin"),
-                                   {"-p", queue, "-E", "-v", "kyusei-test:/sleep=600"}),
+                                   {"-p", queue, "-E", "-v", "kyusei-test:/sleep=30"}),
                  0);
     const PrintQueue target(queue);
     const DefaultQueue chosen(queue);
