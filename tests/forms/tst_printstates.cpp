@@ -160,6 +160,7 @@ private slots:
     void passingTroubleIsWaitedOut();
     void cancelAsTheAnswerComesLate_data();
     void cancelAsTheAnswerComesLate();
+    void cancelAfterAJobWithoutHistoryPrinted();
     void schedulerAnswersLate_data();
     void schedulerAnswersLate();
     void printsWithoutATemporaryFile_data();
@@ -483,6 +484,34 @@ void TestPrintStates::cancelAsTheAnswerComesLate()
         verifyReset();
     else
         verifyKept();
+}
+
+// On a scheduler that keeps no history, the job is gone as soon as it has printed: 中止 pressed
+// then, with the news of the end still on its way, is told that it printed.
+void TestPrintStates::cancelAfterAJobWithoutHistoryPrinted()
+{
+    restartScheduler({"--history", "no"});
+    const DefaultQueue chosen(QStringLiteral("two-seconds"));
+    const ThroughProxy late(*proxy);
+
+    QElapsedTimer held;
+    const SeenRun seen = print([&](QWidget& progress, SeenRun& run) {
+        if (run.shown.contains(CancelPressed) || !ShowsTheJobSent(progress))
+            return;
+        if (!held.isValid()) {
+            proxy->holdAnswers();
+            held.start();
+        }
+        // Printed in two seconds, and forgotten.
+        if (held.elapsed() < 6000)
+            return;
+        PressCancel(progress, run);
+        proxy->release();
+    });
+
+    QVERIFY2(seen.shown.contains(CancelPressed), qPrintable(seen.shown.join(QLatin1Char(' '))));
+    QCOMPARE(seen.told, QStringList{Done});
+    verifyReset();
 }
 
 void TestPrintStates::schedulerAnswersLate_data()
