@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -491,8 +492,18 @@ void TestPrintStates::cancelAsTheAnswerComesLate()
 void TestPrintStates::cancelAfterAJobWithoutHistoryPrinted()
 {
     restartScheduler({"--history", "no"});
-    const DefaultQueue chosen(QStringLiteral("two-seconds"));
+    const DefaultQueue chosen(QStringLiteral("a4"));
     const ThroughProxy late(*proxy);
+    // The scheduler's own record of jobs that completed, as it keeps no other.
+    QFile log(QFileInfo(qEnvironmentVariable("CUPS_SERVERROOT")).path() +
+              QStringLiteral("/log/error_log"));
+    const auto completions = [&log] {
+        log.open(QIODevice::ReadOnly);
+        const qsizetype count = log.readAll().count("Job completed.");
+        log.close();
+        return count;
+    };
+    const qsizetype before = completions();
 
     QElapsedTimer held;
     const SeenRun seen = print([&](QWidget& progress, SeenRun& run) {
@@ -502,9 +513,10 @@ void TestPrintStates::cancelAfterAJobWithoutHistoryPrinted()
             proxy->holdAnswers();
             held.start();
         }
-        // Printed in two seconds, and forgotten.
-        if (held.elapsed() < 6000)
+        // Pressed within the bound of the answer held back, once the job has printed.
+        if (completions() == before && held.elapsed() < 4000)
             return;
+        QVERIFY2(completions() > before, "not printed within four seconds");
         PressCancel(progress, run);
         proxy->release();
     });
