@@ -12,6 +12,7 @@
 #include "reading/ReadingTexts.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -114,8 +115,10 @@ void Form2::Command_Click()
     // Until the run has ended, neither button starts a second one or leaves in the middle.
     Command->setEnabled(false);
     Command2->setEnabled(false);
-    printRun =
-        std::make_unique<PrintRun>(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
+    // The job's name becomes a file name where a PDF printer makes one: in ASCII, which every
+    // driver keeps readable, and never the customer's name.
+    printRun = std::make_unique<PrintRun>(QCoreApplication::applicationName(),
+                                          LinePage{LinesPerPage, LongestLine});
     // The page is laid out for the printer's paper, so the printer comes first.
     connect(printRun.get(), &PrintRun::printerFound, this, [this, lines] { PrintReading(lines); });
     connect(printRun.get(), &PrintRun::ended, this, &Form2::PrintRunEnded);
