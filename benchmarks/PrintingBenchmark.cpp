@@ -2,11 +2,11 @@
 
 #include "benchmarks/ResultTable.h"
 #include "benchmarks/Timing.h"
+#include "forms/ReadingPrintout.h"
 #include "harness/SchedulerEnvironment.h"
 #include "printing/PrintFailure.h"
 #include "printing/PrintRun.h"
 #include "reading/Calendar.h"
-#include "reading/Printout.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingNumbers.h"
 #include "reading/ReadingTexts.h"
@@ -92,10 +92,11 @@ std::optional<QStringList> Printout(int pages, QString& error)
         error = ReadErrorText(*failure);
         return std::nullopt;
     }
+    const qsizetype wanted = qsizetype(pages) * ReadingPage.linesPerPage;
     QStringList lines;
-    while (lines.size() < pages * LinesPerPage)
+    while (lines.size() < wanted)
         lines += reading;
-    return lines.mid(0, pages * LinesPerPage);
+    return lines.mid(0, wanted);
 }
 
 // The scheduler's work on the last job is not the next print's cost. Asked on libcups' own
@@ -133,7 +134,7 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     }
     PrintTiming timing;
     const Clock::time_point pressed = Clock::now();
-    PrintRun run(QStringLiteral("kyusei-bench"), LinePage{LinesPerPage, LongestLine});
+    PrintRun run(QStringLiteral("kyusei-bench"), ReadingPage);
     std::optional<Clock::time_point> submittedAt;
     QObject::connect(&run, &PrintRun::stageChanged, &run, [&](PrintJob::Stage stage) {
         if (stage == PrintJob::Stage::Waiting && !submittedAt)
@@ -144,10 +145,11 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
         Clock::time_point pageStarted = started;
         for (qsizetype line = 0; line < lines.size(); ++line) {
             run.printLine(lines.at(line));
-            // The first line opens the document: its page is timed from after it.
+            // The first line opens the document: its page is timed from after it. Where a page
+            // ends is the printer's to decide; the lines are timed in runs of a page's worth.
             if (line == 0)
                 pageStarted = Clock::now();
-            if ((line + 1) % LinesPerPage == 0) {
+            if ((line + 1) % ReadingPage.linesPerPage == 0) {
                 const Clock::time_point now = Clock::now();
                 timing.pageTimes.append(Milliseconds(now - pageStarted));
                 pageStarted = now;
@@ -162,7 +164,7 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     while (run.result() == PrintJob::Result::Running && patience.elapsed() < 240000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (run.result() != PrintJob::Result::Completed || !submittedAt) {
-        error = run.failure() ? PrintFailureText(*run.failure(), FullWidthNumber)
+        error = run.failure() ? ReadingPrintFailureText(*run.failure())
                               : QStringLiteral("the job did not complete");
         return std::nullopt;
     }

@@ -5,10 +5,10 @@
 #include "forms/MessageBoxes.h"
 #include "forms/Module1.h"
 #include "forms/PrintProgress.h"
+#include "forms/ReadingPrintout.h"
 #include "forms/WindowGeometry.h"
 #include "printing/PrintRun.h"
 #include "reading/LineReader.h"
-#include "reading/Printout.h"
 #include "reading/ReadingTexts.h"
 
 #include <QCloseEvent>
@@ -117,8 +117,7 @@ void Form2::Command_Click()
     Command2->setEnabled(false);
     // The job's name becomes a file name where a PDF printer makes one: in ASCII, which every
     // driver keeps readable, and never the customer's name.
-    printRun = std::make_unique<PrintRun>(QCoreApplication::applicationName(),
-                                          LinePage{LinesPerPage, LongestLine});
+    printRun = std::make_unique<PrintRun>(QCoreApplication::applicationName(), ReadingPage);
     // The page is laid out for the printer's paper, so the printer comes first.
     connect(printRun.get(), &PrintRun::printerFound, this, [this, lines] { PrintReading(lines); });
     connect(printRun.get(), &PrintRun::ended, this, &Form2::PrintRunEnded);
@@ -168,7 +167,7 @@ void Form2::PrintRunEnded()
         return; // asked for: nothing to tell
     default:
         if (failure)
-            Tell(this, QMessageBox::Warning, PrintFailureText(*failure, FullWidthNumber));
+            Tell(this, QMessageBox::Warning, ReadingPrintFailureText(*failure));
         return;
     }
     Tell(this, QMessageBox::Information, told);

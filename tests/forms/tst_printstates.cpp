@@ -82,7 +82,7 @@ class ThroughProxy
 public:
     explicit ThroughProxy(const SchedulerProxy& proxy) : direct(qgetenv("CUPS_SERVER"))
     {
-        qputenv("CUPS_SERVER", QFile::encodeName(proxy.server()));
+        qputenv("CUPS_SERVER", QFile::encodeName(proxy.socketPath()));
     }
     ~ThroughProxy() { qputenv("CUPS_SERVER", direct); }
     ThroughProxy(const ThroughProxy&) = delete;
@@ -456,7 +456,8 @@ void TestPrintStates::schedulerAnswersLate()
     const DefaultQueue chosen(queue);
     const ThroughProxy late(connectionLate ? *loopbackProxy : *proxy);
     proxy->setDelay(std::chrono::milliseconds(delay));
-    // The first try is refused; the system tries again after a second, and then two more.
+    // The first try goes unanswered; the system tries again a second later, then two seconds
+    // after that, when the connection is taken: well within the bound, far past a tenth of it.
     if (connectionLate) {
         loopbackProxy->holdConnections();
         QTimer::singleShot(1500ms, this, [this] { loopbackProxy->release(); });

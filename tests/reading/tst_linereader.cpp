@@ -240,8 +240,8 @@ void TestLineReader::aReadingHoldsWhatTheListCounts()
     const int rest = MaxFileLinesOfAReading - 3 * (MaxFileLinesOfAReading / 4);
     QStringList lines;
     QCOMPARE(ReadLinesOfFiles({filled, empty, filled, filled,
-                          write("31.txt", QByteArray("x\r\n").repeated(rest))},
-                         lines),
+                               write("31.txt", QByteArray("x\r\n").repeated(rest))},
+                              lines),
              std::nullopt);
     QCOMPARE(lines.size(), MaxFileLinesOfAReading);
 

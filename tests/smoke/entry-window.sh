@@ -171,4 +171,20 @@ wait "$pid" || status=$?
 pid=
 ((status == 0)) || fail "the program ended with status $status"
 echo "entry-window: closed, status 0"
+
+# Started again and ended by the session's SIGTERM: it ends by itself, as a close ends it.
+"$kyusei" </dev/null >"$dir/log/kyusei.out" 2>&1 &
+pid=$!
+wait_for_active 九星占い >/dev/null || fail "the entry window never became active again"
+kill -TERM "$pid"
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "SIGTERM did not end the program"
+status=0
+wait "$pid" || status=$?
+pid=
+((status == 0)) || fail "after SIGTERM the program ended with status $status"
+echo "entry-window: SIGTERM ended it, status 0"
 rm -rf "$dir"

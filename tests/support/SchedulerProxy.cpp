@@ -79,6 +79,8 @@ struct SchedulerProxy::Relay {
     bool stopping = false;
     std::thread thread;
 
+    bool onLoopbackPort() const { return loopback.sin_family == AF_INET; }
+
     // Asked again as a connection is taken: one held since the last look stays held.
     bool holdingConnections()
     {
@@ -266,7 +268,7 @@ SchedulerProxy::~SchedulerProxy()
         if (fd >= 0)
             close(fd);
     }
-    if (relay->loopback.sin_family != AF_INET)
+    if (!relay->onLoopbackPort())
         QFile::remove(path);
 }
 
@@ -312,7 +314,7 @@ void SchedulerProxy::holdConnections()
 {
     {
         const std::lock_guard lock(relay->mutex);
-        if (relay->loopback.sin_family != AF_INET || relay->connectionsHeld)
+        if (!relay->onLoopbackPort() || relay->connectionsHeld)
             return;
         relay->connectionsHeld = true;
     }

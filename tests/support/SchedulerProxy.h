@@ -6,7 +6,7 @@
 
 // A local socket in front of a private scheduler that hands the scheduler's answers on late,
 // or not at all, as a busy or hung scheduler does.
-// Clients reach it by CUPS_SERVER set to server(). It runs on a thread of its own.
+// Clients reach it by CUPS_SERVER set to socketPath(). It runs on a thread of its own.
 class SchedulerProxy
 {
 public:
@@ -21,9 +21,8 @@ public:
     // Whether it listens; why not, when it does not.
     bool listening() const;
     QString error() const;
+    // The socket's path, or "127.0.0.1:port" on the loopback port: what CUPS_SERVER names.
     QString socketPath() const { return path; }
-    // What CUPS_SERVER names it by: the socket's path, or "127.0.0.1:port".
-    QString server() const { return path; }
 
     // Each answer is handed on this long after the scheduler gave it.
     void setDelay(std::chrono::milliseconds delay);

@@ -269,8 +269,11 @@ case $action in
     stop) stop ;;
     run)
         if ! running namespace >/dev/null; then
-            echo "needs root: the driverless printers run in a network namespace of their own" >&2
-            exit $SkipStatus
+            [[ $(id -u) -eq 0 ]] || {
+                echo "needs root: the driverless printers run in a network namespace of their own" >&2
+                exit $SkipStatus
+            }
+            die "the driverless printers are not running in $dir"
         fi
         exec nsenter -t "$(running namespace)" -n -m -- "$@"
         ;;

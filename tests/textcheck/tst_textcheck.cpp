@@ -211,6 +211,9 @@ void TestTextCheck::findsEachFault_data()
     QTest::newRow("opening needs no heading") << "opening1.txt" << body << QStringList{};
     QTest::newRow("clean sixtieth day")
         << "30.TXT" << Cp932("【生まれ日の干支】癸亥（みずのとい）\r\n") + body << QStringList{};
+    QTest::newRow("title after one empty line")
+        << "30.TXT" << Cp932("\r\n【生まれ日の干支】癸亥（みずのとい）\r\n") + body
+        << QStringList{};
     QTest::newRow("empty lines inside are fine")
         << "opening2.txt" << body + "\r\n\r\n" + body << QStringList{};
     QTest::newRow("38 full-width characters fill 76 columns")
@@ -273,6 +276,15 @@ void TestTextCheck::findsEachFault_data()
         << "opening1.txt" << body + Cp932(wide38 + "\t\r\n") << QStringList{"2:Tab", "2:TooWide"};
 
     QTest::newRow("heading missing") << "12.txt" << body << QStringList{"1:Heading"};
+    QTest::newRow("heading missing after an empty line")
+        << "12.txt"
+        << "\r\n" + body << QStringList{"2:Heading"};
+    QTest::newRow("title after two empty lines")
+        << "11.txt"
+        << "\r\n\r\n" + natal + body << QStringList{"2:Heading"};
+    QTest::newRow("wrong star after an empty line")
+        << "13.txt"
+        << "\r\n" + natal + body << QStringList{"2:Heading"};
     QTest::newRow("month label in a natal star file")
         << "12.txt" << Cp932(QStringLiteral("【月命星】二黒土星（じこくどせい）\r\n")) + body
         << QStringList{"1:Heading"};
@@ -342,6 +354,9 @@ void TestTextCheck::messagesSayWhatIsWrong_data()
     QTest::newRow("missing heading shows the form")
         << "310.txt" << Cp932(QStringLiteral("癸酉の日\r\n"))
         << "310.txt:1: 1 行目に見出し「【生まれ日の干支】癸酉（読みがな）」がありません";
+    QTest::newRow("missing heading after an empty line names the line")
+        << "310.txt" << Cp932(QStringLiteral("\r\n癸酉の日\r\n"))
+        << "310.txt:2: 2 行目に見出し「【生まれ日の干支】癸酉（読みがな）」がありません";
     QTest::newRow("trailing blank lines counted")
         << "opening1.txt" << QByteArray("a\r\n\r\n\r\n")
         << "opening1.txt:2: ファイルの終わりに空行が 2 行あります";

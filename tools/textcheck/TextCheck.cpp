@@ -207,15 +207,15 @@ void CheckUserDefinedCharacters(QByteArrayView bytes, int number, Findings& find
                          .arg(shown.join(QStringLiteral(", ")), Columns(offsets)));
 }
 
-void CheckHeading(const QString& line, const Heading& expected, Findings& findings)
+void CheckHeading(const QString& line, int number, const Heading& expected, Findings& findings)
 {
-    const auto fault = [&findings](const QString& message) {
-        findings.add(1, Fault::Heading, message);
+    const auto fault = [&findings, number](const QString& message) {
+        findings.add(number, Fault::Heading, message);
     };
     const QString label = QStringLiteral("【%1】").arg(expected.label);
     if (!line.startsWith(u'【')) {
-        fault(QStringLiteral("1 行目に見出し「%1%2（読みがな）」がありません")
-                  .arg(label, expected.subject));
+        fault(QStringLiteral("%1 行目に見出し「%2%3（読みがな）」がありません")
+                  .arg(QString::number(number), label, expected.subject));
         return;
     }
     if (!line.startsWith(label)) {
@@ -526,6 +526,8 @@ struct FileShape {
     // A file saved on Linux would otherwise give one finding a line.
     bool allBareLf = false;
     std::optional<Heading> heading;
+    // One empty line may stand before the title, to set it apart from the file before it.
+    int headingLine = 1;
 };
 
 FileShape CheckFileShape(const QString& fileName, QByteArrayView body, const QList<Line>& lines,
@@ -548,6 +550,8 @@ FileShape CheckFileShape(const QString& fileName, QByteArrayView body, const QLi
         findings.add(0, Fault::BareLf,
                      QStringLiteral("改行がすべて LF だけです。CR LF にしてください"));
     shape.heading = ExpectedHeading(fileName);
+    if (lines.size() > 1 && IsBlank(DecodeCp932(lines.first().bytes)))
+        shape.headingLine = 2;
     return shape;
 }
 
@@ -570,8 +574,8 @@ void CheckLine(const Line& line, int number, const FileShape& shape, Findings& f
                      QStringLiteral("行の幅が %1 桁あります（%2 桁まで）")
                          .arg(line.bytes.size())
                          .arg(MaxLineWidth));
-    if (number == 1 && shape.heading)
-        CheckHeading(text, *shape.heading, findings);
+    if (number == shape.headingLine && shape.heading)
+        CheckHeading(text, number, *shape.heading, findings);
 }
 
 void CheckTrailingBlankLines(const QList<Line>& lines, Findings& findings)
