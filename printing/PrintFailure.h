@@ -17,7 +17,7 @@ struct PrintFailure {
         SchedulerSilent,   // the job heard nothing at all from its thread
         SchedulerError,    // detail: what CUPS says
         // The printer and the job
-        NoDefaultPrinter,
+        NoDefaultPrinter, // printer: the one the user's settings name, where they name one
         PrinterNotAccepting,
         PrinterStopped,
         JobRefused,   // detail: what CUPS says
