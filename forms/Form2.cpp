@@ -1,5 +1,6 @@
 #include "forms/Form2.h"
 
+#include "fonts/JapaneseGothic.h"
 #include "forms/EnterPressesButton.h"
 #include "forms/Form1.h"
 #include "forms/MessageBoxes.h"
@@ -103,6 +104,11 @@ void Form2::Command_Click()
 {
     if (printRun)
         return;
+    // A page of boxes would be no reading, whatever the printer says of it.
+    if (!JapaneseFaceInstalled()) {
+        TellNoJapaneseFace(this);
+        return;
+    }
     const ReadingState& state = Module1::readingState;
     // The five files are read before the first line goes out, so a file gone or changed since
     // the reading was shown costs no half printout, nor one that differs from the screen.

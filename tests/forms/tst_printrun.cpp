@@ -300,8 +300,8 @@ void TestPrintRun::printerFailureKeepsEverything_data()
         << "stopped" << QList<PrintFailure>{{Kind::PrinterStopped, "stopped"}};
     QTest::newRow("queue that refuses jobs")
         << "rejecting" << QList<PrintFailure>{{Kind::PrinterNotAccepting, "rejecting"}};
-    QTest::newRow("default printer that does not exist")
-        << "gone" << QList<PrintFailure>{{Kind::NoDefaultPrinter}};
+    QTest::newRow("default printer that does not exist, named")
+        << "gone" << QList<PrintFailure>{{Kind::NoDefaultPrinter, "gone"}};
     // The scheduler stops the job, and may stop the printer too before it is seen twice.
     QTest::newRow("printer whose device cannot be opened")
         << "broken"
