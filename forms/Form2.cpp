@@ -148,6 +148,7 @@ void Form2::PrintRunEnded()
     const PrintJob::Result result = printRun->result();
     const std::optional<PrintFailure> failure = printRun->failure();
     const QString printer = printRun->printerName();
+    const int jobNumber = printRun->jobNumber();
     progress.reset();
     // The run is the sender of this call.
     printRun.release()->deleteLater();
@@ -164,6 +165,16 @@ void Form2::PrintRunEnded()
     // In the printing system's hands: it prints once released, so the next person comes.
     case PrintJob::Result::HeldForRelease:
         told = held + QStringLiteral("プリンターで印刷を開始してください。");
+        break;
+    // Where this computer keeps it: released here, by the job's number.
+    case PrintJob::Result::HeldInQueue:
+        told =
+            QStringLiteral("印刷はこのコンピューターのプリンター「%1」の印刷待ちで保留されています"
+                           "（ジョブ番号 %2）。\n"
+                           "印刷するには、デスクトップの印刷待ちの画面でこのジョブを再開するか、"
+                           "端末で「lp -i %2 -H resume」と入力してください。")
+                .arg(printer)
+                .arg(jobNumber);
         break;
     case PrintJob::Result::HeldForAuthentication:
         told = held + QStringLiteral(

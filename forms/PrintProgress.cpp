@@ -2,6 +2,7 @@
 
 #include "forms/WindowGeometry.h"
 #include "printing/PrintRun.h"
+#include "printing/PrinterWords.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,11 @@ PrintProgress::PrintProgress(PrintRun& followed, QWidget* parent) : QDialog(pare
     printer->setObjectName(QStringLiteral("printer"));
     state = new QLabel(this);
     state->setObjectName(QStringLiteral("state"));
-    for (QLabel* label : {heading, printer, state})
+    printerState = new QLabel(this);
+    printerState->setObjectName(QStringLiteral("printerState"));
+    printerState->setWordWrap(true);
+    printerState->hide();
+    for (QLabel* label : {heading, printer, state, printerState})
         label->setTextFormat(Qt::PlainText);
     // Wide enough for the title in the frame and for a long printer name.
     heading->setMinimumWidth(Twips(4200));
@@ -34,12 +39,14 @@ PrintProgress::PrintProgress(PrintRun& followed, QWidget* parent) : QDialog(pare
     layout->addWidget(heading);
     layout->addWidget(printer);
     layout->addWidget(state);
+    layout->addWidget(printerState);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cancelButton, &QPushButton::clicked, this, &PrintProgress::reject);
     connect(&run, &PrintRun::printerFound, this, &PrintProgress::showStage);
     connect(&run, &PrintRun::stageChanged, this, &PrintProgress::showStage);
+    connect(&run, &PrintRun::printerConditionChanged, this, &PrintProgress::showStage);
     showStage();
 }
 
@@ -61,13 +68,24 @@ void PrintProgress::showStage()
         text = QStringLiteral("待機中");
         break;
     case PrintJob::Stage::Printing:
-        text = QStringLiteral("印刷中");
+        // Not printing at all while the printer waits for someone to see to it.
+        text = NeedsAttention(run.printerCondition()) ? QStringLiteral("印刷が進んでいません")
+                                                      : QStringLiteral("印刷中");
         break;
     case PrintJob::Stage::Cancelling:
         text = QStringLiteral("取り消しています");
         break;
+    case PrintJob::Stage::Reconnecting:
+        text = QStringLiteral("印刷のシステム（CUPS）に接続し直しています");
+        break;
     }
     state->setText(QStringLiteral("状態：%1").arg(text));
+    // What the printer says matters only while the job is at it.
+    const bool atThePrinter =
+        run.stage() == PrintJob::Stage::Printing || run.stage() == PrintJob::Stage::Waiting;
+    const QStringList lines = atThePrinter ? ConditionLines(run.printerCondition()) : QStringList();
+    printerState->setText(lines.join(QLatin1Char('\n')));
+    printerState->setVisible(!lines.isEmpty());
     cancelButton->setEnabled(run.stage() != PrintJob::Stage::Cancelling);
 }
 

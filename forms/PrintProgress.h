@@ -23,5 +23,7 @@ private:
     PrintRun& run;
     QLabel* printer;
     QLabel* state;
+    QLabel* printerState; // what the printer's queue says of it, while there is anything
+
     QPushButton* cancelButton;
 };

@@ -1,6 +1,8 @@
 // The print system on CUPS: the plugin that the program loads at its first print.
 #include "printing/DefaultDestination.h"
+#include "printing/JobFollower.h"
 #include "printing/PrintSystem.h"
+#include "printing/PrinterReach.h"
 #include "printing/SchedulerConnection.h"
 
 #include <QElapsedTimer>
@@ -23,77 +25,12 @@ constexpr std::chrono::milliseconds FollowInterval(250);
 // scheduler is.
 constexpr std::chrono::milliseconds TroubleGrace(2000);
 
-// What the scheduler says of a job and its printer.
-struct JobStatus {
-    int jobState = 0;
-    int printerState = 0;
-    QStringList printerReasons;
-    QString jobReasons;
-    QString message; // what CUPS says in words, if anything
-};
-
-QString Text(ipp_t* response, const char* name, ipp_tag_t tag)
-{
-    ipp_attribute_t* attribute = ippFindAttribute(response, name, tag);
-    QStringList values;
-    for (int i = 0; attribute && i < ippGetCount(attribute); ++i)
-        values.append(QString::fromUtf8(ippGetString(attribute, i, nullptr)));
-    return values.join(QStringLiteral(", "));
-}
-
-ipp_t* Request(ipp_op_t operation, const char* uriName, const char* resource, int value = 0)
-{
-    char uri[HTTP_MAX_URI];
-    if (value)
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                         resource, value);
-    else
-        httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                        resource);
-    ipp_t* request = ippNewRequest(operation);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    return request;
-}
-
-std::optional<JobStatus> AskStatus(SchedulerConnection& scheduler, const char* queue, int job)
-{
-    JobStatus status;
-    scheduler.startExchange();
-    ipp_t* jobResponse = cupsDoRequest(
-        scheduler.http(), Request(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%d", job), "/");
-    if (!jobResponse)
-        return std::nullopt;
-    status.jobState = ippGetInteger(ippFindAttribute(jobResponse, "job-state", IPP_TAG_ENUM), 0);
-    const QString jobMessage = Text(jobResponse, "job-state-message", IPP_TAG_TEXT);
-    status.jobReasons = Text(jobResponse, "job-state-reasons", IPP_TAG_KEYWORD);
-    ippDelete(jobResponse);
-
-    scheduler.startExchange();
-    const QByteArray printer = QByteArray("/printers/") + queue;
-    ipp_t* printerResponse = cupsDoRequest(
-        scheduler.http(),
-        Request(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printer.constData()), "/");
-    if (!printerResponse)
-        return std::nullopt;
-    status.printerState =
-        ippGetInteger(ippFindAttribute(printerResponse, "printer-state", IPP_TAG_ENUM), 0);
-    const QString printerMessage = Text(printerResponse, "printer-state-message", IPP_TAG_TEXT);
-    status.printerReasons = Text(printerResponse, "printer-state-reasons", IPP_TAG_KEYWORD)
-                                .split(QStringLiteral(", "), Qt::SkipEmptyParts);
-    ippDelete(printerResponse);
-
-    status.message = jobMessage.isEmpty() ? printerMessage : jobMessage;
-    return status;
-}
-
 // The printer's reasons that stop it printing: -report and -warning ones are for information,
 // and the printer prints on.
-QStringList PrinterErrors(const JobStatus& status)
+QStringList PrinterErrors(const PrinterCondition& condition)
 {
     QStringList errors;
-    for (const QString& reason : status.printerReasons) {
+    for (const QString& reason : condition.reasons) {
         if (reason.endsWith(QStringLiteral("-error")))
             errors.append(reason);
     }
@@ -106,9 +43,12 @@ QStringList PrinterErrors(const JobStatus& status)
 // while its documents are still coming (job-incoming), the job is on its way.
 std::optional<Result> HoldOf(const JobStatus& status)
 {
-    if (status.jobState != IPP_JSTATE_HELD)
+    if (status.state != IPP_JSTATE_HELD)
         return std::nullopt;
-    const QStringList reasons = status.jobReasons.split(QStringLiteral(", "));
+    const QStringList& reasons = status.reasons;
+    // Held before it ever went to the printer: in this computer's own queue, by job-hold-until.
+    if (reasons.contains(QLatin1String("job-hold-until-specified")) && !status.processed)
+        return Result::HeldInQueue;
     for (const char* reason : {"cups-held-for-authentication", "job-held-for-authentication"}) {
         if (reasons.contains(QLatin1String(reason)))
             return Result::HeldForAuthentication;
@@ -128,14 +68,17 @@ QString Said(const QString& message, const QString& keywords = QString())
     return said == QStringLiteral("none") ? QString() : said;
 }
 
-// Whether a state seen now has lasted TroubleGrace; since is valid while it lasts.
-bool Lasted(QElapsedTimer& since, bool seen)
+// How long a scheduler that went away during a job is waited for to come back.
+constexpr std::chrono::milliseconds SchedulerComesBack(10000);
+
+// Whether a state seen now has lasted grace; since is valid while it lasts.
+bool Lasted(QElapsedTimer& since, bool seen, std::chrono::milliseconds grace = TroubleGrace)
 {
     if (!seen)
         since.invalidate();
     else if (!since.isValid())
         since.start();
-    return since.isValid() && since.elapsed() >= TroubleGrace.count();
+    return since.isValid() && since.elapsed() >= grace.count();
 }
 
 // One job on the default destination, in the order it happens: sent, then followed until it
@@ -145,7 +88,8 @@ class CupsJob
 {
 public:
     CupsJob(PrintTask& asked, SchedulerConnection& connection, const DefaultDestination& found)
-        : task(asked), scheduler(connection), destination(found), printer(found.name())
+        : task(asked), scheduler(connection), destination(found), printer(found.name()),
+          follower(connection, found.queue())
     {
     }
 
@@ -153,11 +97,19 @@ public:
     void follow();
 
 private:
-    // What the job does on a cancel, an end, a hold or trouble that the scheduler reports.
+    // What the job does on a cancel, on the scheduler gone or started again, on an end, a hold
+    // or trouble that the scheduler reports.
     bool answerCancel();
-    bool answerEnd(const JobStatus& status);
+    bool answerSilence(const JobLook& seen);
+    bool answerEnd(const JobLook& seen, const std::optional<JobStatus>& status);
     bool answerHold(const JobStatus& status);
-    bool answerTrouble(const JobStatus& status);
+    bool answerTrouble(const JobStatus& status, const PrinterStatus& printerStatus);
+    void tellCondition(const JobStatus& status, const PrinterStatus& printerStatus);
+    // The job as the scheduler answers on it, else as its last event told, once the scheduler
+    // forgot it.
+    std::optional<JobStatus> statusOf(const JobLook& seen) const;
+    // A completion, with the signs a printer leaves that restarted in the middle of the job.
+    bool completed(const JobStatus& status);
     // Takes the job back; whether it is gone for good.
     bool takeBack();
     PrintFailure::SentJob takenBackOrKept()
@@ -179,16 +131,22 @@ private:
     SchedulerConnection& scheduler;
     const DefaultDestination& destination;
     const QString printer;
+    JobFollower follower;
+    PrinterReach reach;
+    PrinterCondition told;
     int job = 0;
-    // Each valid while the job is held to be released, or it or its printer is in trouble.
+    // Each valid while the job is held to be released, or it or its printer is in trouble, or
+    // the scheduler is not heard.
     QElapsedTimer held;
     QElapsedTimer trouble;
+    QElapsedTimer unheard;
 };
 
 // The document is streamed from memory, as lp sends a file: every option the destination
-// carries goes with the job.
+// carries goes with the job. The job's events are subscribed to first, so that none is missed.
 bool CupsJob::send(const PrintDocument& document)
 {
+    follower.subscribe();
     task.stageChanged(Stage::Sending);
     scheduler.startExchange();
     const QByteArray title = document.title.toUtf8();
@@ -207,8 +165,11 @@ bool CupsJob::send(const PrintDocument& document)
                                       destination.information()) <= IPP_STATUS_OK_CONFLICTING &&
                sent;
     }
-    if (sent)
+    if (sent) {
+        task.jobSent(job);
+        follower.follow(job);
         return true;
+    }
     const PrintFailure failure = scheduler.timedOut()
                                      ? scheduler.failure()
                                      : PrintFailure{PrintFailure::Kind::JobRefused, printer,
@@ -227,38 +188,86 @@ void CupsJob::follow()
             answerCancel();
             return;
         }
-        const std::optional<JobStatus> status = AskStatus(scheduler, destination.queue(), job);
-        if (!status) {
-            PrintFailure lost = scheduler.failure();
-            lost.sent = takenBackOrKept();
-            fail(lost);
+        const JobLook seen = follower.look();
+        if (!answerSilence(seen))
             return;
-        }
-        if (!answerEnd(*status) || !answerHold(*status) || !answerTrouble(*status))
+        if (!seen.answered)
+            continue;
+        const std::optional<JobStatus> status = statusOf(seen);
+        if (!answerEnd(seen, status))
             return;
-        task.stageChanged(status->jobState == IPP_JSTATE_PROCESSING ? Stage::Printing
-                                                                    : Stage::Waiting);
+        tellCondition(*status, seen.printer);
+        if (!answerHold(*status) || !answerTrouble(*status, seen.printer))
+            return;
+        task.stageChanged(status->state == IPP_JSTATE_PROCESSING ? Stage::Printing
+                                                                 : Stage::Waiting);
     }
+}
+
+std::optional<JobStatus> CupsJob::statusOf(const JobLook& seen) const
+{
+    const std::optional<JobStatus>& event = follower.lastEvent();
+    if (!seen.job)
+        return event && event->state >= IPP_JSTATE_CANCELED ? event : std::nullopt;
+    // Once ended, the job's reasons as they were at its end: CUPS's answers keep a stale one.
+    if (seen.job->state >= IPP_JSTATE_CANCELED && event && event->state == seen.job->state)
+        return JobStatus{event->state, event->reasons, seen.job->message, seen.job->printerReasons,
+                         seen.job->processed};
+    return seen.job;
+}
+
+bool CupsJob::completed(const JobStatus& status)
+{
+    if (follower.printerLostTheJob() ||
+        status.reasons.contains(QLatin1String("job-completed-with-errors")))
+        return fail({PrintFailure::Kind::MaybeNotPrinted, printer});
+    return end(Result::Completed);
 }
 
 // The user's cancel: a job that printed all the same is told as printed.
 bool CupsJob::answerCancel()
 {
     const bool cancelled = takeBack();
-    const std::optional<JobStatus> status = AskStatus(scheduler, destination.queue(), job);
-    if (status && status->jobState == IPP_JSTATE_COMPLETED)
-        return end(Result::Completed);
-    if (cancelled || (status && status->jobState >= IPP_JSTATE_CANCELED))
+    const JobLook seen = follower.look();
+    const std::optional<JobStatus> status = statusOf(seen);
+    if (seen.answered && status && status->state == IPP_JSTATE_COMPLETED)
+        return completed(*status);
+    if (cancelled || (status && status->state >= IPP_JSTATE_CANCELED))
         return end(Result::Cancelled);
     return fail({PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
 }
 
-bool CupsJob::answerEnd(const JobStatus& status)
+// A scheduler that does not answer in time is given up; one that went away is waited for a
+// while, as one restarted by an upgrade or its administrator is heard again within moments.
+bool CupsJob::answerSilence(const JobLook& seen)
 {
-    const QString said = Said(status.message, status.jobReasons);
-    switch (status.jobState) {
+    if (seen.answered) {
+        Lasted(unheard, false);
+        return true;
+    }
+    if (scheduler.timedOut()) {
+        PrintFailure lost = scheduler.failure();
+        lost.sent = takenBackOrKept();
+        return fail(lost);
+    }
+    if (Lasted(unheard, true, SchedulerComesBack))
+        return fail({PrintFailure::Kind::SchedulerLost, printer, {}, PrintFailure::SentJob::Kept});
+    task.stageChanged(Stage::Reconnecting);
+    return true;
+}
+
+bool CupsJob::answerEnd(const JobLook& seen, const std::optional<JobStatus>& status)
+{
+    if (seen.printerGone)
+        return fail({PrintFailure::Kind::PrinterDeleted, printer});
+    if (seen.restarted && !seen.job)
+        return fail({PrintFailure::Kind::JobLost, printer});
+    if (!status)
+        return fail({PrintFailure::Kind::JobVanished, printer});
+    const QString said = Said(status->message, status->reasons.join(QStringLiteral(", ")));
+    switch (status->state) {
     case IPP_JSTATE_COMPLETED:
-        return end(Result::Completed);
+        return completed(*status);
     case IPP_JSTATE_CANCELED:
         return fail({PrintFailure::Kind::JobCancelled, printer, said});
     case IPP_JSTATE_ABORTED:
@@ -268,6 +277,18 @@ bool CupsJob::answerEnd(const JobStatus& status)
     }
 }
 
+// Only while the job is at the printer is the printer the one to look at, or to try.
+void CupsJob::tellCondition(const JobStatus& status, const PrinterStatus& printerStatus)
+{
+    PrinterCondition condition = printerStatus.condition;
+    condition.unreachable = status.state == IPP_JSTATE_PROCESSING &&
+                            reach.unreachable(condition, printerStatus.deviceUri);
+    if (condition == told)
+        return;
+    told = condition;
+    task.printerConditionChanged(condition);
+}
+
 // A job held to be released is never taken back: it prints once released.
 bool CupsJob::answerHold(const JobStatus& status)
 {
@@ -275,11 +296,11 @@ bool CupsJob::answerHold(const JobStatus& status)
     return !Lasted(held, hold.has_value()) || end(*hold);
 }
 
-bool CupsJob::answerTrouble(const JobStatus& status)
+bool CupsJob::answerTrouble(const JobStatus& status, const PrinterStatus& printerStatus)
 {
-    const bool printerStopped = status.printerState == IPP_PSTATE_STOPPED;
-    const QStringList errors = PrinterErrors(status);
-    const bool jobStopped = status.jobState == IPP_JSTATE_STOPPED;
+    const bool printerStopped = printerStatus.state == IPP_PSTATE_STOPPED;
+    const QStringList errors = PrinterErrors(printerStatus.condition);
+    const bool jobStopped = status.state == IPP_JSTATE_STOPPED;
     const bool inTrouble = !HoldOf(status) && (printerStopped || jobStopped || !errors.isEmpty());
     if (!Lasted(trouble, inTrouble))
         return true;
@@ -288,7 +309,8 @@ bool CupsJob::answerTrouble(const JobStatus& status)
         return fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
     if (!errors.isEmpty())
         return fail({PrintFailure::Kind::PrinterError, printer,
-                     Said(status.message, errors.join(QStringLiteral(", "))), sent});
+                     Said(printerStatus.condition.message, errors.join(QStringLiteral(", "))),
+                     sent});
     return fail({PrintFailure::Kind::JobStopped, printer, Said(status.message), sent});
 }
 

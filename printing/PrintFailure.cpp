@@ -1,6 +1,6 @@
 #include "printing/PrintFailure.h"
 
-#include "printing/SchedulerBound.h"
+#include "printing/PrinterWords.h"
 
 #include <QHash>
 #include <QStringList>
@@ -8,47 +8,17 @@
 namespace
 {
 
-// Where CUPS gives a printer's or a job's reasons and no message, the reasons a user can act on,
-// in words; any other is shown as CUPS named it.
-QString InWords(const QString& reason)
-{
-    static const QHash<QString, QString> words{
-        {QStringLiteral("media-empty"), QStringLiteral("用紙がありません")},
-        {QStringLiteral("media-needed"), QStringLiteral("用紙を補給してください")},
-        {QStringLiteral("media-jam"), QStringLiteral("紙が詰まっています")},
-        {QStringLiteral("toner-empty"), QStringLiteral("トナーがありません")},
-        {QStringLiteral("marker-supply-empty"), QStringLiteral("インクまたはトナーがありません")},
-        {QStringLiteral("door-open"), QStringLiteral("ふたが開いています")},
-        {QStringLiteral("cover-open"), QStringLiteral("カバーが開いています")},
-        {QStringLiteral("input-tray-missing"), QStringLiteral("用紙トレイがありません")},
-        {QStringLiteral("output-area-full"), QStringLiteral("排紙トレイがいっぱいです")},
-        {QStringLiteral("offline"), QStringLiteral("プリンターがオフラインです")},
-        {QStringLiteral("job-canceled-by-user"), QStringLiteral("利用者が取り消しました")},
-        {QStringLiteral("job-canceled-by-operator"), QStringLiteral("管理者が取り消しました")},
-        {QStringLiteral("job-canceled-at-device"), QStringLiteral("プリンターで取り消されました")},
-        {QStringLiteral("canceled-at-device"), QStringLiteral("プリンターで取り消されました")},
-        {QStringLiteral("aborted-by-system"), QStringLiteral("印刷のシステムが中断しました")},
-        {QStringLiteral("processing-to-stop-point"), QStringLiteral("止めているところです")},
-    };
-    QString keyword = reason;
-    for (QLatin1StringView severity : {QLatin1StringView("-error"), QLatin1StringView("-warning"),
-                                       QLatin1StringView("-report")}) {
-        if (keyword.endsWith(severity)) {
-            keyword.chop(severity.size());
-            break;
-        }
-    }
-    return words.value(keyword, reason);
-}
-
-// CUPS's words in brackets, or nothing when it said none.
+// CUPS's words in brackets, or nothing when it said nothing a person need read.
 QString Said(const QString& detail)
 {
-    if (detail.isEmpty())
-        return QString();
     QStringList said;
-    for (const QString& part : detail.split(QStringLiteral(", ")))
-        said.append(InWords(part));
+    for (const QString& part : detail.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        const QString words = ReasonInWords(part);
+        if (!words.isEmpty() && !said.contains(words))
+            said.append(words);
+    }
+    if (said.isEmpty())
+        return QString();
     return QStringLiteral("（%1）").arg(said.join(QStringLiteral("、")));
 }
 
@@ -81,13 +51,29 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
                    "印刷に使う部品を読み込めません（%1）。インストールし直してください。")
             .arg(failure.detail);
     case Kind::NoScheduler:
-        return QStringLiteral("印刷のシステム（CUPS）に接続できません（%1）。")
-                   .arg(failure.detail) +
+        return QStringLiteral("印刷のシステム（CUPS）に接続できません。"
+                              "CUPS が動いているか確かめてください。") +
                keptOnly;
     case Kind::SchedulerTimedOut:
-        return QStringLiteral("印刷のシステム（CUPS）が応答しません（%1秒待ちました）。")
-                   .arg(number(SchedulerAnswerSeconds)) +
+        return QStringLiteral("印刷のシステム（CUPS）が応答しません%1。")
+                   .arg(failure.detail.isEmpty() ? QString()
+                                                 : QStringLiteral("（%1秒待ちました）")
+                                                       .arg(number(failure.detail.toInt()))) +
                keptOnly;
+    case Kind::SchedulerLost:
+        return QStringLiteral("印刷のシステム（CUPS）との接続が切れたまま、戻りません。"
+                              "CUPS が止まったようです。") +
+               keptOnly;
+    case Kind::JobLost:
+        return QStringLiteral("印刷のシステム（CUPS）が印刷の途中で起動し直したので、"
+                              "送った印刷はなくなりました。もう一度印刷してください。");
+    case Kind::JobVanished:
+        return QStringLiteral(
+                   "送った印刷が、どう終わったかを知らせないまま印刷のシステム（CUPS）"
+                   "から消えました。印刷されたかどうか、プリンター「%1」で確かめてください。")
+            .arg(printer);
+    case Kind::PrinterDeleted:
+        return QStringLiteral("プリンター「%1」が印刷の途中で削除されました。").arg(printer);
     case Kind::SchedulerSilent:
         return QStringLiteral("印刷のシステム（CUPS）が応答しません。") + keptOnly;
     case Kind::SchedulerError:
@@ -127,6 +113,8 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
                fate;
     case Kind::NotTakenBack:
         return KeptWarning;
+    case Kind::MaybeNotPrinted:
+        break;
     }
     return QString();
 }
@@ -135,5 +123,11 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
 
 QString PrintFailureText(const PrintFailure& failure, QString (*number)(int))
 {
+    // The printer said it printed: whether it did, only the paper tells.
+    if (failure.kind == PrintFailure::Kind::MaybeNotPrinted)
+        return QStringLiteral("プリンター「%1」は印刷を終えたと知らせましたが、"
+                              "途中で再起動したようで、印刷されていないことがあります。\n"
+                              "用紙が出ていなければ、もう一度印刷してください。")
+            .arg(failure.printer);
     return QStringLiteral("印刷できませんでした。\n") + Reason(failure, number);
 }

@@ -12,10 +12,11 @@ struct PrintFailure {
         DocumentAlreadyFinished,
         NoPrintModule, // the part that talks to CUPS did not load; detail: the loader's words
         // Talking to the scheduler
-        NoScheduler,       // detail: the system's words
-        SchedulerTimedOut, // one exchange had no answer within its bound
+        NoScheduler,
+        SchedulerTimedOut, // one exchange had no answer; detail: the seconds it waited, if known
         SchedulerSilent,   // the job heard nothing at all from its thread
         SchedulerError,    // detail: what CUPS says
+        SchedulerLost,     // its connection went during a job and did not come back
         // The printer and the job
         NoDefaultPrinter, // printer: the one the user's settings name, where they name one
         PrinterNotAccepting,
@@ -26,6 +27,11 @@ struct PrintFailure {
         PrinterError,
         JobStopped,
         NotTakenBack, // the user's cancel did not reach the job
+        JobLost,      // the scheduler started again and knows the job no more
+        JobVanished,  // gone from the scheduler, which never said how it ended
+        PrinterDeleted,
+        // The job completed, with the signs a printer restarted during it leaves.
+        MaybeNotPrinted,
     };
     // What became of a document already sent.
     enum class SentJob { None, TakenBack, Kept };

@@ -119,6 +119,8 @@ signals:
     void exchangeStarted() override;
     void printerFound(const QString& name, const QPageLayout& page) override;
     void stageChanged(PrintStage stage) override;
+    void jobSent(int number) override;
+    void printerConditionChanged(const PrinterCondition& condition) override;
     void ended(PrintResult result, const std::optional<PrintFailure>& failure) override;
 
 private:
@@ -228,6 +230,8 @@ PrintJob::PrintJob(QObject* parent) : QObject(parent), task(std::make_shared<Pri
     connect(task.get(), &PrintJobTask::exchangeStarted, this, &PrintJob::onExchangeStarted);
     connect(task.get(), &PrintJobTask::printerFound, this, &PrintJob::onPrinterFound);
     connect(task.get(), &PrintJobTask::stageChanged, this, &PrintJob::onStage);
+    connect(task.get(), &PrintJobTask::jobSent, this, [this](int sent) { number = sent; });
+    connect(task.get(), &PrintJobTask::printerConditionChanged, this, &PrintJob::onCondition);
     connect(task.get(), &PrintJobTask::ended, this, &PrintJob::onEnded);
     watchdog.setSingleShot(true);
     watchdog.setInterval(SilenceMilliseconds);
@@ -306,6 +310,14 @@ void PrintJob::onExchangeStarted()
 {
     if (currentResult == Result::Running && currentStage != Stage::Cancelling)
         watchdog.start();
+}
+
+void PrintJob::onCondition(const PrinterCondition& condition)
+{
+    if (currentResult != Result::Running || condition == printerState)
+        return;
+    printerState = condition;
+    emit printerConditionChanged();
 }
 
 void PrintJob::onEnded(Result result, const std::optional<PrintFailure>& failure)

@@ -2,6 +2,7 @@
 
 #include "printing/PrintFailure.h"
 #include "printing/PrintStageAndResult.h"
+#include "printing/PrinterCondition.h"
 
 #include <QByteArray>
 
@@ -47,17 +48,23 @@ public:
     const QPageLayout& page() const { return layout; }
     Stage stage() const { return currentStage; }
     Result result() const { return currentResult; }
+    // The job's number at the scheduler, once sent; 0 before.
+    int jobNumber() const { return number; }
+    // What the printer's queue says of the printer, while the job is on it.
+    const PrinterCondition& printerCondition() const { return printerState; }
     // Why the job failed, once result() is Failed.
     const std::optional<PrintFailure>& failure() const { return whyFailed; }
 
 signals:
     void printerFound();
     void stageChanged(PrintJob::Stage stage);
+    void printerConditionChanged();
     void ended();
 
 private:
     void onPrinterFound(const QString& name, const QPageLayout& page);
     void onStage(Stage stage);
+    void onCondition(const PrinterCondition& condition);
     void onExchangeStarted();
     void onEnded(Result result, const std::optional<PrintFailure>& failure);
     void onSilence();
@@ -71,5 +78,7 @@ private:
     QPageLayout layout;
     Stage currentStage = Stage::LookingForPrinter;
     Result currentResult = Result::Running;
+    int number = 0;
+    PrinterCondition printerState;
     std::optional<PrintFailure> whyFailed;
 };

@@ -9,6 +9,7 @@ PrintRun::PrintRun(const QString& documentTitle, const LinePage& pages, QObject*
 {
     connect(&job, &PrintJob::printerFound, this, &PrintRun::printerFound);
     connect(&job, &PrintJob::stageChanged, this, &PrintRun::stageChanged);
+    connect(&job, &PrintJob::printerConditionChanged, this, &PrintRun::printerConditionChanged);
     connect(&job, &PrintJob::ended, this, &PrintRun::ended);
 }
 

@@ -38,6 +38,8 @@ public:
     // "queue" or "queue/instance", once found.
     QString printerName() const { return job.printerName(); }
     PrintJob::Stage stage() const { return job.stage(); }
+    int jobNumber() const { return job.jobNumber(); }
+    const PrinterCondition& printerCondition() const { return job.printerCondition(); }
     // Running until ended; Failed when the document could not be drawn, whatever the job did.
     PrintJob::Result result() const;
     // Why the run failed, once result() is Failed.
@@ -46,6 +48,7 @@ public:
 signals:
     void printerFound();
     void stageChanged(PrintJob::Stage stage);
+    void printerConditionChanged();
     void ended();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "printing/PrintFailure.h"
 #include "printing/PrintStageAndResult.h"
+#include "printing/PrinterCondition.h"
 
 #include <QByteArray>
 #include <QPageLayout>
@@ -35,6 +36,10 @@ public:
     // "queue" or "queue/instance", and the paper the document is to be laid out for.
     virtual void printerFound(const QString& name, const QPageLayout& page) = 0;
     virtual void stageChanged(PrintStage stage) = 0;
+    // The job's number at the scheduler, once it has one.
+    virtual void jobSent(int number) = 0;
+    // What the printer's queue says of the printer, as it changes while the job is on it.
+    virtual void printerConditionChanged(const PrinterCondition& condition) = 0;
     // Once, last; failure is given for PrintResult::Failed only.
     virtual void ended(PrintResult result, const std::optional<PrintFailure>& failure) = 0;
 

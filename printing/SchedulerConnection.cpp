@@ -3,7 +3,6 @@
 #include <QDateTime>
 
 #include <cerrno>
-#include <cstring>
 
 namespace
 {
@@ -31,8 +30,9 @@ bool SchedulerConnection::open()
     connection = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                               SchedulerAnswerSeconds * 1000, nullptr);
     if (!connection) {
-        gaveUp = errno == ETIMEDOUT;
-        connectFailure = QString::fromLocal8Bit(std::strerror(errno));
+        // libcups has closed its socket by now, so errno no longer says why; a connection that
+        // ran out of time has said so through cupsLastError.
+        gaveUp = cupsLastError() == IPP_STATUS_ERROR_TIMEOUT || errno == ETIMEDOUT;
         return false;
     }
     httpSetTimeout(connection, PollSeconds, &SchedulerConnection::keepWaiting, this);
@@ -42,6 +42,7 @@ bool SchedulerConnection::open()
 void SchedulerConnection::startExchange()
 {
     deadline.setRemainingTime(SchedulerAnswerSeconds * 1000);
+    exchangeClock.start();
     gaveUp = false;
     exchangeStarted();
 }
@@ -77,10 +78,12 @@ void SchedulerConnection::heard(time_t activity)
 
 PrintFailure SchedulerConnection::failure() const
 {
-    if (gaveUp)
-        return PrintFailure{PrintFailure::Kind::SchedulerTimedOut, {}, {}};
+    if (gaveUp) {
+        const qint64 waited = (exchangeClock.elapsed() + 500) / 1000;
+        return PrintFailure{PrintFailure::Kind::SchedulerTimedOut, {}, QString::number(waited)};
+    }
     if (!connection)
-        return PrintFailure{PrintFailure::Kind::NoScheduler, {}, connectFailure};
+        return PrintFailure{PrintFailure::Kind::NoScheduler, {}, {}};
     return PrintFailure{
         PrintFailure::Kind::SchedulerError, {}, QString::fromUtf8(cupsLastErrorString())};
 }

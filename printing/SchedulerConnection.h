@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 
@@ -41,7 +42,7 @@ private:
     const std::function<void()> exchangeStarted;
     http_t* connection = nullptr;
     QDeadlineTimer deadline;
-    time_t lastActivity = 0; // the connection's last activity seen while waiting
+    QElapsedTimer exchangeClock; // since the exchange started, for how long it was waited for
+    time_t lastActivity = 0;     // the connection's last activity seen while waiting
     bool gaveUp = false;
-    QString connectFailure;
 };

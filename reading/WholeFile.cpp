@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,41 +63,30 @@ std::optional<QString> ReadWholeFile(const QString& path, QByteArray& bytes)
 
 QString SystemReasonText(int errorNumber)
 {
-    switch (errorNumber) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("読む権限がありません");
-    case ENOENT:
-        return QStringLiteral("ファイルがありません");
-    case EISDIR:
-        return QStringLiteral("フォルダーです");
-    case ELOOP:
-        return QStringLiteral("シンボリックリンクがたどりきれません");
-    case ENAMETOOLONG:
-        return QStringLiteral("名前が長すぎます");
-    case EIO:
-        return QStringLiteral("装置の読み書きでエラーが起きました");
-    case ENXIO:
-    case ENODEV:
-        return QStringLiteral("装置がありません");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("開いているファイルが多すぎます");
-    case ENOMEM:
-        return QStringLiteral("メモリーが足りません");
-    case EFBIG:
-    case EOVERFLOW:
-        return QStringLiteral("ファイルが大きすぎます");
-    case EAGAIN:
-        return QStringLiteral("ほかのプログラムが使用中です");
-    case ETIMEDOUT:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ESTALE:
-        return QStringLiteral("ネットワーク上のファイルに届きません");
-    case EINVAL:
-        return QStringLiteral("読み込めない種類のファイルです");
-    default:
-        return QStringLiteral("システムのエラーです（エラー番号 %1）").arg(errorNumber);
+    // Each reason's errno values; 0, which is no error, fills the rest.
+    struct Reason {
+        std::array<int, 4> errors;
+        QStringView words;
+    };
+    static const Reason reasons[] = {
+        {{EACCES, EPERM}, u"読む権限がありません"},
+        {{ENOENT}, u"ファイルがありません"},
+        {{EISDIR}, u"フォルダーです"},
+        {{ELOOP}, u"シンボリックリンクがたどりきれません"},
+        {{ENAMETOOLONG}, u"名前が長すぎます"},
+        {{EIO}, u"装置の読み書きでエラーが起きました"},
+        {{ENXIO, ENODEV}, u"装置がありません"},
+        {{EMFILE, ENFILE}, u"開いているファイルが多すぎます"},
+        {{ENOMEM}, u"メモリーが足りません"},
+        {{EFBIG, EOVERFLOW}, u"ファイルが大きすぎます"},
+        {{EAGAIN}, u"ほかのプログラムが使用中です"},
+        {{ETIMEDOUT, EHOSTDOWN, EHOSTUNREACH, ESTALE}, u"ネットワーク上のファイルに届きません"},
+        {{EINVAL}, u"読み込めない種類のファイルです"},
+    };
+    for (const Reason& reason : reasons) {
+        if (errorNumber != 0 && std::find(reason.errors.begin(), reason.errors.end(),
+                                          errorNumber) != reason.errors.end())
+            return reason.words.toString();
     }
+    return QStringLiteral("システムのエラーです（エラー番号 %1）").arg(errorNumber);
 }

@@ -554,17 +554,25 @@ void TestPrintRun::aHeldJobIsLeftToThePrinter_data()
 {
     QTest::addColumn<QString>("queue");
     QTest::addColumn<QByteArray>("lpoptions"); // the user's
-    QTest::addColumn<QString>("whatToDo");     // the message's second line
+    QTest::addColumn<QString>("told");         // JOB: the job's number
     QTest::addColumn<bool>("printsOnRelease");
-    const QString release = QStringLiteral("プリンターで印刷を開始してください。");
+    const QString release = QStringLiteral(
+        "印刷はプリンター「%1」で保留されています。\nプリンターで印刷を開始してください。");
+    // Nothing to do at the printer: the job waits in this computer's queue, by its number.
+    const QString releaseHere =
+        QStringLiteral("印刷はこのコンピューターのプリンター「%"
+                       "1」の印刷待ちで保留されています（ジョブ番号 JOB）。\n"
+                       "印刷するには、デスクトップの印刷待ちの画面でこのジョブを再開するか、"
+                       "端末で「lp -i JOB -H resume」と入力してください。");
     QTest::newRow("held by the user's lpoptions")
-        << "a4" << QByteArray("Dest a4 job-hold-until=indefinite\n") << release << true;
-    QTest::newRow("held by the queue's default") << "held" << QByteArray() << release << true;
+        << "a4" << QByteArray("Dest a4 job-hold-until=indefinite\n") << releaseHere << true;
+    QTest::newRow("held by the queue's default") << "held" << QByteArray() << releaseHere << true;
     // The printer's own holds; released, it would only hold the job again.
     QTest::newRow("held by the printer") << "printer-holds" << QByteArray() << release << false;
     QTest::newRow("held for authentication")
         << "printer-asks-for-login" << QByteArray()
-        << QStringLiteral("印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。")
+        << QStringLiteral("印刷はプリンター「%1」で保留されています。\n"
+                          "印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。")
         << false;
 }
 
@@ -572,7 +580,7 @@ void TestPrintRun::aHeldJobIsLeftToThePrinter()
 {
     QFETCH(QString, queue);
     QFETCH(QByteArray, lpoptions);
-    QFETCH(QString, whatToDo);
+    QFETCH(QString, told);
     QFETCH(bool, printsOnRelease);
     if (!lpoptions.isEmpty())
         WriteOptions(UserOptions(), lpoptions);
@@ -580,17 +588,17 @@ void TestPrintRun::aHeldJobIsLeftToThePrinter()
     const int before = target.lastJob();
     const DefaultQueue defaultQueue(queue);
 
-    const SeenBox told = print();
-    QCOMPARE(told.title, QStringLiteral("九星占い"));
-    QCOMPARE(told.text,
-             QStringLiteral("印刷はプリンター「%1」で保留されています。\n%2").arg(queue, whatToDo));
-    QCOMPARE(told.buttons, QStringList{"OK"});
+    const SeenBox box = print();
+    const QList<int> jobs = target.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(box.title, QStringLiteral("九星占い"));
+    QCOMPARE(box.text,
+             told.arg(queue).replace(QStringLiteral("JOB"), QString::number(jobs.first())));
+    QCOMPARE(box.buttons, QStringList{"OK"});
     // In the printing system's hands: the next person comes.
     verifyResetForTheNextPerson();
     // Still held some polls of the job later: nothing took it back.
     QTest::qWait(1000);
-    const QList<int> jobs = target.jobsAfter(before);
-    QCOMPARE(jobs.size(), 1);
     QCOMPARE(target.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_HELD));
 
     if (!printsOnRelease) {

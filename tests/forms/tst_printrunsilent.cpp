@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,7 +24,22 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+
+namespace
+{
+
+// The number of full-width digits, read independently of the program's own writing of them.
+qint64 ReadFullWidthNumber(const QString& digits)
+{
+    qint64 number = 0;
+    for (const QChar digit : digits)
+        number = number * 10 + (digit.unicode() - 0xFF10);
+    return number;
+}
+
+} // namespace
 
 // A scheduler that takes the connection and then never says a word, as a hung cupsd does.
 class TestPrintRunSilent : public QObject
@@ -125,10 +141,19 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
 
     // Told within the bound, and nothing lost.
     // Silent within one exchange's bound, or in libcups' own waits.
-    QVERIFY2(
-        failed.text == PrintFailureText({PrintFailure::Kind::SchedulerTimedOut}, FullWidthNumber) ||
-            failed.text == PrintFailureText({PrintFailure::Kind::SchedulerSilent}, FullWidthNumber),
-        qPrintable(failed.text));
+    // A number of seconds said is the time the user waited, not the bound of one exchange.
+    const QRegularExpressionMatch waited =
+        QRegularExpression(QStringLiteral("（([０-９]+)秒待ちました）")).match(failed.text);
+    const QString digits = waited.captured(1);
+    const PrintFailure timedOut{
+        PrintFailure::Kind::SchedulerTimedOut, {}, QString::number(ReadFullWidthNumber(digits))};
+    QVERIFY2(failed.text == PrintFailureText(timedOut, FullWidthNumber) ||
+                 failed.text ==
+                     PrintFailureText({PrintFailure::Kind::SchedulerSilent}, FullWidthNumber),
+             qPrintable(failed.text));
+    if (waited.hasMatch())
+        QVERIFY2(std::abs(ReadFullWidthNumber(digits) * 1000 - took) <= 750,
+                 qPrintable(QStringLiteral("%1 after %2 ms").arg(failed.text).arg(took)));
     QVERIFY2(took < (SchedulerAnswerSeconds + 3) * 1000, qPrintable(QString::number(took)));
     QVERIFY(driver.form2()->isVisible());
     QVERIFY(!driver.form1()->isVisible());

@@ -11,6 +11,7 @@
 #include "tests/support/WindowControls.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,8 +34,9 @@ namespace
 
 // The queues of the tests' own backend, each doing one thing with every job (private-cupsd.sh).
 const QStringList TestQueues = {
-    "hang",         "two-seconds",     "paper-out",     "paper-jam",     "paper-out-a-moment",
-    "low-supplies", "printer-cancels", "printer-stops", "printer-fails", "printer-aborts"};
+    "hang",          "two-seconds",      "paper-out",     "paper-jam",     "paper-out-a-moment",
+    "low-supplies",  "printer-cancels",  "printer-stops", "printer-fails", "printer-aborts",
+    "paper-warning", "printer-restarts", "unreachable"};
 
 const QString Done = QStringLiteral("印刷が終了しました");
 const QString Cancelling = QStringLiteral("状態：取り消しています");
@@ -47,7 +49,16 @@ const QString AnyDetail = QStringLiteral("DETAIL");
 // they are AnyDetail.
 QRegularExpression Told(const PrintFailure& failure)
 {
-    QString pattern = QRegularExpression::escape(PrintFailureText(failure, FullWidthNumber));
+    // The seconds waited, whatever they were.
+    const bool anyWait =
+        failure.kind == PrintFailure::Kind::SchedulerTimedOut && failure.detail == AnyDetail;
+    PrintFailure written = failure;
+    if (anyWait)
+        written.detail = QStringLiteral("0");
+    QString pattern = QRegularExpression::escape(PrintFailureText(written, FullWidthNumber));
+    if (anyWait)
+        pattern.replace(QRegularExpression::escape(QStringLiteral("０")),
+                        QStringLiteral("[０-９]+"));
     pattern.replace(QRegularExpression::escape(QStringLiteral("（%1）").arg(AnyDetail)),
                     QStringLiteral("(（[^）]*）)?"));
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
@@ -65,6 +76,28 @@ bool ToldOneOf(const QString& text, const QList<PrintFailure>& failures)
 QString StateShown(QWidget& progress)
 {
     return ProgressState(progress)->text();
+}
+
+// What the box says of the printer, while it shows anything.
+QString PrinterStateShown(QWidget& progress)
+{
+    QLabel* label = ProgressPrinterState(progress);
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+// The box as it is painted at each change, kept where KYUSEI_SHOTS names a folder, for a
+// person to look at: named for the test, its row and the change.
+void KeepShot(QWidget& progress, qsizetype change)
+{
+    const QString folder = qEnvironmentVariable("KYUSEI_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QString name = QStringLiteral("%1-%2-%3")
+                       .arg(QLatin1String(QTest::currentTestFunction()),
+                            QLatin1String(QTest::currentDataTag()))
+                       .arg(change);
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]+")), QStringLiteral("_"));
+    progress.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 // Whether the box says the job is at the printer: sent, with a job number to follow.
@@ -131,6 +164,12 @@ private slots:
     void schedulerAnswersLate();
     void printsWithoutATemporaryFile_data();
     void printsWithoutATemporaryFile();
+    void printerConditionIsShownAsItLasts_data();
+    void printerConditionIsShownAsItLasts();
+    void theJobsEndIsToldAsItWas_data();
+    void theJobsEndIsToldAsItWas();
+    void schedulerGoesAway_data();
+    void schedulerGoesAway();
 
 private:
     TestFolder folder;
@@ -138,6 +177,11 @@ private:
     QTemporaryDir proxyFolder;
     std::optional<SchedulerProxy> proxy;
     std::optional<SchedulerProxy> loopbackProxy; // where a connection can be taken late
+    // The scheduler was crashed or started again with other settings by the test.
+    bool schedulerChanged = false;
+
+    // Starts the scheduler again on what it holds, with options for private-cupsd.sh.
+    void restartScheduler(const QStringList& options);
 
     // Presses print and watches the run, every 20 ms while it lets events through; look is
     // called at each look while the progress box is up, to act as a user does. A box still up
@@ -174,8 +218,20 @@ void TestPrintStates::init()
     QVERIFY(driver.form2() && driver.form2()->isVisible());
 }
 
+void TestPrintStates::restartScheduler(const QStringList& options)
+{
+    schedulerChanged = true;
+    TellPrivateScheduler({QStringLiteral("stop")});
+    QVERIFY(TellPrivateScheduler(QStringList{QStringLiteral("relaunch")} + options));
+}
+
 void TestPrintStates::cleanup()
 {
+    if (schedulerChanged) {
+        schedulerChanged = false;
+        restartScheduler({"--history", "yes", "--saves-after", "30"});
+        schedulerChanged = false;
+    }
     proxy->release();
     proxy->setDelay(0ms);
     loopbackProxy->release();
@@ -194,6 +250,8 @@ SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& lo
                                std::chrono::milliseconds limit)
 {
     SeenRun seen;
+    QString lastPainted;
+    qsizetype changes = 0;
     const QDeadlineTimer deadline(limit);
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
@@ -210,6 +268,11 @@ SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& lo
                 StateShown(*modal) + (ProgressCancel(*modal)->isEnabled() ? "［中止］" : "");
             if (seen.shown.value(seen.shown.size() - 1) != state)
                 seen.shown.append(state);
+            const QString painted = state + PrinterStateShown(*modal);
+            if (painted != lastPainted) {
+                lastPainted = painted;
+                KeepShot(*modal, ++changes);
+            }
         };
         note();
         if (deadline.hasExpired() && !seen.gaveUp) {
@@ -259,11 +322,11 @@ void TestPrintStates::printerEndsTheJob_data()
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("the printer cancels it")
         << "printer-cancels" << false
-        << PrintFailure{Kind::JobCancelled, "printer-cancels", "止めているところです"}
+        << PrintFailure{Kind::JobCancelled, "printer-cancels", "job-canceled-at-device"}
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("the printer aborts it")
         << "printer-aborts" << false
-        << PrintFailure{Kind::JobAborted, "printer-aborts", "止めているところです"}
+        << PrintFailure{Kind::JobAborted, "printer-aborts", "aborted-by-system"}
         << int(IPP_JSTATE_ABORTED);
     QTest::newRow("the printer stops its queue")
         << "printer-stops" << false
@@ -437,10 +500,10 @@ void TestPrintStates::schedulerAnswersLate_data()
         << "a4" << false << 3000 << false << QList<PrintFailure>{};
     QTest::newRow("7 s an answer, past the bound: not answering")
         << "a4" << false << 7000 << false
-        << QList<PrintFailure>{{Kind::SchedulerTimedOut}, {Kind::SchedulerSilent}};
+        << QList<PrintFailure>{{Kind::SchedulerTimedOut, {}, AnyDetail}, {Kind::SchedulerSilent}};
     QTest::newRow("silent once the document was sent: it may still print")
         << "hang" << false << 0 << true
-        << QList<PrintFailure>{{Kind::SchedulerTimedOut, {}, {}, kept},
+        << QList<PrintFailure>{{Kind::SchedulerTimedOut, {}, AnyDetail, kept},
                                {Kind::SchedulerSilent, {}, {}, kept}};
 }
 
@@ -525,6 +588,179 @@ void TestPrintStates::printsWithoutATemporaryFile()
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(a4.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
     verifyReset();
+}
+
+void TestPrintStates::printerConditionIsShownAsItLasts_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("said"); // a line of what the box says of the printer
+    QTest::newRow("a network printer that cannot be reached")
+        << "unreachable"
+        << "プリンターに接続できません。プリンターの電源、ケーブル、ネットワークを確かめてください"
+           "。";
+    QTest::newRow("out of paper, as a driverless printer says it")
+        << "paper-warning"
+        << "プリンターの状態：用紙がありません";
+}
+
+// The printer's trouble is shown within seconds, as something other than printing, while the
+// job waits for it; it never ends the run by itself, and 中止 stays.
+void TestPrintStates::printerConditionIsShownAsItLasts()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, said);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const DefaultQueue chosen(queue);
+
+    QElapsedTimer pressed;
+    QElapsedTimer shown;
+    std::optional<qint64> within;
+    QString stateWhenShown;
+    const SeenRun seen = print([&](QWidget& progress, SeenRun& run) {
+        if (!pressed.isValid())
+            pressed.start();
+        const QStringList lines = PrinterStateShown(progress).split(QLatin1Char('\n'));
+        if (!shown.isValid() && lines.contains(said)) {
+            shown.start();
+            within = pressed.elapsed();
+            stateWhenShown = StateShown(progress);
+        }
+        // Shown long enough to see that it does not end the run; 中止 is still there to press.
+        if (shown.isValid() && shown.elapsed() > 4000 && !run.shown.contains(CancelPressed)) {
+            QVERIFY(ProgressCancel(progress)->isEnabled());
+            PressCancel(progress, run);
+        }
+    });
+
+    QVERIFY2(within, qPrintable(seen.shown.join(QLatin1Char(' '))));
+    QVERIFY2(*within < 10000, qPrintable(QString::number(*within)));
+    QCOMPARE(stateWhenShown, QStringLiteral("状態：印刷が進んでいません"));
+    QVERIFY(!seen.gaveUp);
+    // Ended by 中止, and by nothing before it.
+    QCOMPARE(seen.told, QStringList{});
+    const QList<int> jobs = target.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(target.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
+    verifyKept();
+}
+
+void TestPrintStates::theJobsEndIsToldAsItWas_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QStringList>("scheduler"); // started again so first; none: as it is
+    QTest::addColumn<bool>("deleteWhilePrinting");
+    QTest::addColumn<PrintFailure>("failure"); // none (NoDefaultPrinter): printed
+    using Kind = PrintFailure::Kind;
+    const PrintFailure printed{Kind::NoDefaultPrinter};
+    QTest::newRow("a scheduler that keeps no history of ended jobs: printed")
+        << "two-seconds" << QStringList{"--history", "no"} << false << printed;
+    QTest::newRow("the printer restarted during the job, which CUPS then calls completed")
+        << "printer-restarts" << QStringList{} << false
+        << PrintFailure{Kind::MaybeNotPrinted, "printer-restarts"};
+    QTest::newRow("the printer deleted during the job")
+        << "doomed" << QStringList{} << true << PrintFailure{Kind::PrinterDeleted, "doomed"};
+    QTest::newRow("the printer aborts it: its end, not a stop under way")
+        << "printer-aborts" << QStringList{} << false
+        << PrintFailure{Kind::JobAborted, "printer-aborts", AnyDetail};
+}
+
+void TestPrintStates::theJobsEndIsToldAsItWas()
+{
+    QFETCH(QString, queue);
+    QFETCH(QStringList, scheduler);
+    QFETCH(bool, deleteWhilePrinting);
+    QFETCH(PrintFailure, failure);
+    if (!scheduler.isEmpty())
+        restartScheduler(scheduler);
+    if (deleteWhilePrinting)
+        QCOMPARE(QProcess::execute(QStringLiteral("lpadmin"),
+                                   {"-p", queue, "-E", "-v", "kyusei-test:/sleep=600"}),
+                 0);
+    const PrintQueue target(queue);
+    const DefaultQueue chosen(queue);
+
+    bool deleted = false;
+    const SeenRun seen = print([&](QWidget& progress, SeenRun&) {
+        if (!deleteWhilePrinting || deleted ||
+            StateShown(progress) != QStringLiteral("状態：印刷中"))
+            return;
+        deleted = true;
+        QCOMPARE(QProcess::execute(QStringLiteral("lpadmin"), {"-x", queue}), 0);
+    });
+
+    QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
+    QCOMPARE(seen.told.size(), 1);
+    if (failure.kind == PrintFailure::Kind::NoDefaultPrinter) {
+        QCOMPARE(seen.told.first(), Done);
+        verifyReset();
+        return;
+    }
+    QVERIFY2(Told(failure).match(seen.told.first()).hasMatch(), qPrintable(seen.told.first()));
+    // A job that has ended is not being stopped.
+    QVERIFY2(!seen.told.first().contains(QStringLiteral("止めているところです")),
+             qPrintable(seen.told.first()));
+    verifyKept();
+}
+
+void TestPrintStates::schedulerGoesAway_data()
+{
+    QTest::addColumn<bool>("startedAgain");
+    QTest::addColumn<bool>("noneAtAll"); // no scheduler at the address from the start
+    QTest::addColumn<PrintFailure>("failure");
+    using Kind = PrintFailure::Kind;
+    QTest::newRow("killed during the job, started again, another job taking its number")
+        << true << false << PrintFailure{Kind::JobLost, "hang"};
+    QTest::newRow("killed during the job, and not started again")
+        << false << false
+        << PrintFailure{Kind::SchedulerLost, "hang", {}, PrintFailure::SentJob::Kept};
+    QTest::newRow("no scheduler at all") << false << true << PrintFailure{Kind::NoScheduler};
+}
+
+void TestPrintStates::schedulerGoesAway()
+{
+    QFETCH(bool, startedAgain);
+    QFETCH(bool, noneAtAll);
+    QFETCH(PrintFailure, failure);
+    const QString queue = QStringLiteral("hang");
+    // A scheduler that writes nothing down for an hour, as one that dies between two saves:
+    // what it had of the job is lost with it.
+    restartScheduler({"--saves-after", "3600"});
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const DefaultQueue chosen(queue);
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    const auto restore = qScopeGuard([&] { qputenv("CUPS_SERVER", server); });
+    if (noneAtAll)
+        qputenv("CUPS_SERVER",
+                QFile::encodeName(folder.filePath(QStringLiteral("no-such-socket"))));
+
+    const QString another = folder.filePath(QStringLiteral("another.txt"));
+    WriteBytes(another, "another\n");
+    int ours = 0;
+    int other = 0;
+    const SeenRun seen = print(
+        [&](QWidget& progress, SeenRun&) {
+            if (ours || StateShown(progress) != QStringLiteral("状態：印刷中"))
+                return;
+            const QList<int> jobs = target.jobsAfter(before);
+            QCOMPARE(jobs.size(), 1);
+            ours = jobs.first();
+            QVERIFY(TellPrivateScheduler({QStringLiteral("crash")}));
+            if (!startedAgain)
+                return;
+            QVERIFY(TellPrivateScheduler({QStringLiteral("relaunch")}));
+            other = cupsPrintFile("two-seconds", QFile::encodeName(another).constData(), "another",
+                                  0, nullptr);
+        },
+        60s);
+
+    QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
+    QCOMPARE(seen.told.size(), 1);
+    QVERIFY2(Told(failure).match(seen.told.first()).hasMatch(), qPrintable(seen.told.first()));
+    if (startedAgain)
+        QCOMPARE(other, ours);
+    verifyKept();
 }
 
 QTEST_MAIN(TestPrintStates)

@@ -14,6 +14,7 @@ class TestPrintFailure : public QObject
 private slots:
     void saysWhatWentWrong_data();
     void saysWhatWentWrong();
+    void aCompletionThatMayNotHavePrintedIsNotCalledAFailure();
 };
 
 void TestPrintFailure::saysWhatWentWrong_data()
@@ -34,17 +35,35 @@ void TestPrintFailure::saysWhatWentWrong_data()
         {Kind::NoPrintModule, {}, "Cannot load library kyusei-cups.so"},
         "印刷に使う部品を読み込めません（Cannot load library "
         "kyusei-cups.so）。インストールし直してください。");
-    row("no scheduler, with the system's words", {Kind::NoScheduler, {}, "Connection refused"},
-        "印刷のシステム（CUPS）に接続できません（Connection refused）。");
-    row("exchange timed out, with the bound in full-width digits", {Kind::SchedulerTimedOut},
-        "印刷のシステム（CUPS）が応答しません（５秒待ちました）。");
+    // libcups has closed its socket by the time it says it cannot connect: the system's words
+    // then would be those of the close, not of the connection.
+    row("no scheduler: what to check, and no words of the system's",
+        {Kind::NoScheduler, {}, "Bad file descriptor"},
+        "印刷のシステム（CUPS）に接続できません。CUPS が動いているか確かめてください。");
+    row("exchange timed out, with the time it waited in full-width digits",
+        {Kind::SchedulerTimedOut, {}, "12"},
+        "印刷のシステム（CUPS）が応答しません（１２秒待ちました）。");
+    row("exchange timed out, the time unknown: no number", {Kind::SchedulerTimedOut},
+        "印刷のシステム（CUPS）が応答しません。");
     row("exchange timed out, the document left at the printer",
-        {Kind::SchedulerTimedOut, q, {}, SentJob::Kept},
+        {Kind::SchedulerTimedOut, q, "5", SentJob::Kept},
         "印刷のシステム（CUPS）が応答しません（５秒待ちました）。\n"
         "送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("exchange timed out, the document taken back",
-        {Kind::SchedulerTimedOut, q, {}, SentJob::TakenBack},
-        "印刷のシステム（CUPS）が応答しません（５秒待ちました）。");
+        {Kind::SchedulerTimedOut, q, "6", SentJob::TakenBack},
+        "印刷のシステム（CUPS）が応答しません（６秒待ちました）。");
+    row("the scheduler went during the job and stayed away",
+        {Kind::SchedulerLost, q, {}, SentJob::Kept},
+        "印刷のシステム（CUPS）との接続が切れたまま、戻りません。CUPS が止まったようです。\n"
+        "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    row("the scheduler started again and lost the job", {Kind::JobLost, q},
+        "印刷のシステム（CUPS）が印刷の途中で起動し直したので、送った印刷はなくなりました。"
+        "もう一度印刷してください。");
+    row("the job gone without its end told", {Kind::JobVanished, q},
+        "送った印刷が、どう終わったかを知らせないまま印刷のシステム（CUPS）から消えました。"
+        "印刷されたかどうか、プリンター「a4/kyusei」で確かめてください。");
+    row("the printer deleted during the job", {Kind::PrinterDeleted, q},
+        "プリンター「a4/kyusei」が印刷の途中で削除されました。");
     row("job's thread silent", {Kind::SchedulerSilent}, "印刷のシステム（CUPS）が応答しません。");
     row("scheduler error: CUPS's own words", {Kind::SchedulerError, {}, "Bad Request"},
         "Bad Request");
@@ -71,8 +90,11 @@ void TestPrintFailure::saysWhatWentWrong_data()
         "プリンター「a4/kyusei」で印刷が取り消されました（プリンターで取り消されました）。");
     row("job cancelled, CUPS's reasons only",
         {Kind::JobCancelled, q, "job-canceled-by-user, processing-to-stop-point"},
-        "プリンター「a4/kyusei」で印刷が取り消されました（利用者が取り消しました、"
-        "止めているところです）。");
+        "プリンター「a4/kyusei」で印刷が取り消されました（利用者が取り消しました）。");
+    // A job that has ended is no longer being stopped, whatever reason CUPS leaves on it.
+    row("job aborted, CUPS's stale reason left out",
+        {Kind::JobAborted, q, "processing-to-stop-point"},
+        "プリンター「a4/kyusei」で印刷が中断されました。");
     row("a reason without words of its own, as CUPS named it",
         {Kind::PrinterError, q, "fuser-over-temp-error, media-jam-error", SentJob::TakenBack},
         "プリンター「a4/kyusei」がエラーを知らせています（fuser-over-temp-error、"
@@ -102,6 +124,15 @@ void TestPrintFailure::saysWhatWentWrong()
     QFETCH(PrintFailure, failure);
     QFETCH(QString, text);
     QCOMPARE(PrintFailureText(failure, FullWidthNumber), text);
+}
+
+void TestPrintFailure::aCompletionThatMayNotHavePrintedIsNotCalledAFailure()
+{
+    QCOMPARE(
+        PrintFailureText({Kind::MaybeNotPrinted, QStringLiteral("a4")}, FullWidthNumber),
+        QStringLiteral("プリンター「a4」は印刷を終えたと知らせましたが、途中で再起動したようで、"
+                       "印刷されていないことがあります。\n"
+                       "用紙が出ていなければ、もう一度印刷してください。"));
 }
 
 QTEST_APPLESS_MAIN(TestPrintFailure)

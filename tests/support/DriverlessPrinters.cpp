@@ -1,6 +1,7 @@
 #include "tests/support/DriverlessPrinters.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -18,9 +19,13 @@ QString DriverlessPrinters::unavailable()
 {
     if (Folder().isEmpty())
         return QStringLiteral("run through ctest, which starts the driverless printers");
+    const QDir folder(Folder());
+    QFile why(folder.filePath(QStringLiteral("unavailable")));
+    if (why.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(why.readAll()).trimmed();
     // The namespace's own loopback is all there is; outside it the printers cannot be reached.
-    if (!QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("pids/namespace"))))
-        return QStringLiteral("needs root: the driverless printers run in a network namespace");
+    if (!QFileInfo::exists(folder.filePath(QStringLiteral("pids/namespace"))))
+        return QStringLiteral("the driverless printers are not running");
     return QString();
 }
 

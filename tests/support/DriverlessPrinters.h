@@ -8,7 +8,7 @@
 class DriverlessPrinters
 {
 public:
-    // Why the test cannot run here; empty when the printers are up and this test is among them.
+    // Why the test cannot run here, as the script found it; empty when the printers are up.
     static QString unavailable();
 
     // Each returns whether it was done.

@@ -51,6 +51,11 @@ QLabel* ProgressState(const QWidget& box)
     return box.findChild<QLabel*>(QStringLiteral("state"));
 }
 
+QLabel* ProgressPrinterState(const QWidget& box)
+{
+    return box.findChild<QLabel*>(QStringLiteral("printerState"));
+}
+
 QPushButton* ProgressCancel(const QWidget& box)
 {
     return box.findChild<QPushButton*>(QStringLiteral("cancel"));

@@ -24,4 +24,5 @@ QPushButton* BackButton(const QWidget& form2);
 // The box shown while a print runs.
 QLabel* ProgressPrinter(const QWidget& box);
 QLabel* ProgressState(const QWidget& box);
+QLabel* ProgressPrinterState(const QWidget& box); // shown only while it says anything
 QPushButton* ProgressCancel(const QWidget& box);

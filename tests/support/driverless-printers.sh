@@ -4,7 +4,8 @@
 # scheduler. The printers announce themselves over DNS-SD, which speaks multicast, so all of it
 # runs in a network namespace that has only the loopback interface, with a system bus and an
 # avahi daemon of its own: nothing it sends can leave the machine. Making the namespace needs
-# root; as another user nothing is started and the tests say they need root.
+# root; as another user (or where namespaces cannot be made) nothing is started, and the tests
+# say why and are skipped.
 #
 #   driverless-printers.sh start DIR          namespace, bus, avahi, scheduler and printers
 #   driverless-printers.sh stop DIR           stops all of it
@@ -27,6 +28,7 @@ readonly Here
 readonly PrivateCups=$Here/private-cupsd.sh
 readonly A4Attributes=$Here/driverless-a4.conf
 readonly SkipStatus=77
+readonly Marker=.kyusei-driverless
 readonly Queues=(a4 letter login)
 
 die() { echo "driverless-printers: $*" >&2; exit 1; }
@@ -207,18 +209,35 @@ scheduler() {
     inside env CUPS_SERVER="$dir/cups/sock" CUPS_SERVERROOT="$dir/cups/conf" "$@"
 }
 
+# Why the printers cannot run here, for their tests to say as they skip.
+unavailable() {
+    echo "$1" >"$dir/unavailable"
+    echo "driverless-printers: $1; their tests skip" >&2
+}
+
 start() {
+    stop
+    # Only a folder made by this script is ever emptied.
+    if [[ -e $dir ]]; then
+        # Its folder of pids marks it as well.
+        [[ -f $dir/$Marker || -d $dir/pids || -z $(ls -A "$dir") ]] ||
+            die "$dir exists and was not made by this script"
+        rm -rf "${dir:?}"
+    fi
+    mkdir -p "$dir"/{conf,log,pids,printers}
+    touch "$dir/$Marker"
     if [[ $(id -u) -ne 0 ]]; then
-        echo "driverless-printers: not root, so no namespace and no printers; their tests skip" >&2
+        unavailable "needs root: the driverless printers run in a network namespace of their own"
+        return 0
+    fi
+    if ! unshare -n -m --propagation private true 2>/dev/null; then
+        unavailable "no network namespace can be made here (a container without the right to)"
         return 0
     fi
     for tool in ippeveprinter avahi-daemon dbus-daemon nsenter unshare ip curl; do
         command -v "$tool" >/dev/null ||
             die "$tool is missing (Debian packages cups-ipp-utils, avahi-daemon, dbus-daemon, util-linux, iproute2, curl)"
     done
-    stop
-    rm -rf "${dir:?}"
-    mkdir -p "$dir"/{conf,log,pids,printers}
     start_namespace
     verify_only_loopback
     start_bus_and_avahi
@@ -269,11 +288,9 @@ case $action in
     stop) stop ;;
     run)
         if ! running namespace >/dev/null; then
-            [[ $(id -u) -eq 0 ]] || {
-                echo "needs root: the driverless printers run in a network namespace of their own" >&2
-                exit $SkipStatus
-            }
-            die "the driverless printers are not running in $dir"
+            [[ -f $dir/unavailable ]] || die "the driverless printers are not running in $dir"
+            cat "$dir/unavailable" >&2
+            exit $SkipStatus
         fi
         exec nsenter -t "$(running namespace)" -n -m -- "$@"
         ;;

@@ -4,6 +4,13 @@
 #
 #   private-cupsd.sh start DIR [--no-queues]   a fresh scheduler in DIR, ready when this returns
 #   private-cupsd.sh stop DIR                  stops the scheduler started in DIR
+#   private-cupsd.sh crash DIR                 kills it and its backends at once, as a crash or a
+#                                              power cut does: nothing unsaved is written
+#   private-cupsd.sh relaunch DIR [--history yes|no] [--saves-after SECONDS]
+#                                              starts it again on what DIR holds, keeping (yes) or
+#                                              not keeping (no) the history of ended jobs, and
+#                                              writing what changed to disk SECONDS after (30,
+#                                              as CUPS does by default)
 #
 # Clients reach it with CUPS_SERVER=DIR/sock and CUPS_SERVERROOT=DIR/conf, PRINTER and LPDEST
 # unset. Its queues, each made from the generic PDF driver and writing its PDF to DIR/out/NAME.pdf
@@ -37,6 +44,12 @@
 #   printer-aborts       fails the job, and the queue aborts it, as set for it
 #   printer-holds        holds the job
 #   printer-asks-for-login  holds the job until the user gives a name and password
+#   paper-warning        reports an empty tray as driverless printers do (media-empty-warning,
+#                        media-needed-warning), and waits for paper
+#   printer-restarts     restarts during the job and forgets it, and says so as CUPS's ipp
+#                        backend does before it takes the job for completed
+# and one that cannot be reached:
+#   unreachable          a network printer (socket://) on a port of this machine no one listens on
 # With --no-queues it has none at all, and so no default either.
 set -euo pipefail
 
@@ -56,11 +69,29 @@ namespaced=no
 
 die() { echo "private-cupsd: $*" >&2; exit 1; }
 
-[[ $# -ge 2 ]] || die "usage: $0 start|stop DIR [--no-queues]"
+[[ $# -ge 2 ]] || die "usage: $0 start|stop|crash|relaunch DIR [--no-queues|--history yes|no]"
 action=$1
 dir=$2
 queues=yes
 [[ ${3:-} == --no-queues ]] && queues=no
+history=
+saves_after=
+shift 2
+[[ ${1:-} == --no-queues ]] && shift
+while [[ $# -ge 2 ]]; do
+    case $1 in
+        --history)
+            [[ $2 == yes || $2 == no ]] || die "--history is yes or no"
+            history=$2
+            ;;
+        --saves-after)
+            [[ $2 =~ ^[0-9]+$ ]] || die "--saves-after is a number of seconds"
+            saves_after=$2
+            ;;
+        *) die "unknown option $1" ;;
+    esac
+    shift 2
+done
 [[ $dir == /* && $dir != / ]] || die "DIR must be an absolute folder: $dir"
 dir=${dir%/}
 # A local socket path is limited to 107 bytes.
@@ -93,6 +124,36 @@ stop() {
         fi
     fi
     rm -f "$dir/cupsd.pid"
+}
+
+# Every process of the scheduler's session, the scheduler's own backends and filters with it,
+# killed at once.
+crash() {
+    local pid session
+    pid=$(running_pid) || die "no scheduler runs in $dir"
+    session=$(ps -o sid= -p "$pid" | tr -d ' ')
+    # shellcheck disable=SC2046 # one pid a word
+    kill -KILL $(ps -e -o pid=,sid= | awk -v s="$session" '$2 == s { print $1 }') 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    rm -f "$dir/cupsd.pid"
+}
+
+relaunch() {
+    [[ -f $dir/$Marker ]] || die "$dir was not made by this script"
+    running_pid >/dev/null && die "a scheduler already runs in $dir"
+    if [[ -n $history ]]; then
+        local value=Yes
+        [[ $history == no ]] && value=No
+        sed -i "s/^PreserveJobHistory .*/PreserveJobHistory $value/" "$dir/conf/cupsd.conf"
+    fi
+    if [[ -n $saves_after ]]; then
+        sed -i '/^DirtyCleanInterval /d' "$dir/conf/cupsd.conf"
+        echo "DirtyCleanInterval $saves_after" >>"$dir/conf/cupsd.conf"
+    fi
+    launch
 }
 
 write_config() {
@@ -237,6 +298,11 @@ write_server_bin() {
     install -m 755 "$TestBackend" "$bin/backend/kyusei-test"
 }
 
+# A TCP port of this machine that no one listens on.
+closed_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
 # add_test_queue NAME STEPS [lpadmin options]: a queue of the tests' own backend, doing STEPS
 # with every job.
 add_test_queue() {
@@ -291,10 +357,15 @@ start() {
     add_test_queue printer-aborts exit=failed -o printer-error-policy=abort-job
     add_test_queue printer-holds exit=hold
     add_test_queue printer-asks-for-login exit=auth-required
+    add_test_queue paper-warning set=media-empty-warning/set=media-needed-warning/sleep=600
+    add_test_queue printer-restarts clear=cups-ipp-missing-job-history/sleep=1/set=cups-ipp-conformance-failure-report/set=cups-ipp-missing-job-history/exit=ok
+    add_queue unreachable -v "socket://127.0.0.1:$(closed_port)"
 }
 
 case $action in
     start) start ;;
     stop) stop ;;
+    crash) crash ;;
+    relaunch) relaunch ;;
     *) die "unknown action $action" ;;
 esac
