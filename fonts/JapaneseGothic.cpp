@@ -64,3 +64,13 @@ QFont JapaneseGothicFont()
     font.setFamilies(InstalledJapaneseGothic());
     return font;
 }
+
+bool JapaneseFaceInstalled()
+{
+    return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
+}
+
+const QString NoJapaneseFaceText = QStringLiteral(
+    "No Japanese font is installed: the program's Japanese text shows as boxes, and it does not "
+    "print until one is.\n\nInstall the Japanese fonts, then start it again:\n\n"
+    "    sudo apt-get install \\\n        fonts-ipafont-gothic fonts-noto-cjk");

@@ -19,3 +19,10 @@ const QStringList& InstalledJapaneseGothic();
 // each family, hint and script that Qt has not asked about before, and a family that no font
 // has costs such a sort too.
 QFont JapaneseGothicFont();
+
+// Whether any installed font has Japanese glyphs: without one every Japanese text on screen and
+// on paper is boxes.
+bool JapaneseFaceInstalled();
+
+// What to tell a user who has no Japanese font, in ASCII, which any font draws.
+extern const QString NoJapaneseFaceText;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 
 namespace
 {
@@ -100,6 +101,12 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
     fitControlsToTheirContent();
     connectHandlers();
     Form_Load();
+    // Told once the window is up, in words that still show when every Japanese one is boxes.
+    if (!JapaneseFaceInstalled())
+        QTimer::singleShot(0, this, [this] {
+            TellNoJapaneseFace(this);
+            focusAfterBox(Text1);
+        });
 }
 
 // Object names after the controls, so that tests and accessibility tools can find them.

@@ -1,5 +1,6 @@
 #include "forms/Form2.h"
 
+#include "fonts/JapaneseGothic.h"
 #include "forms/EnterPressesButton.h"
 #include "forms/Form1.h"
 #include "forms/MessageBoxes.h"
@@ -12,6 +13,7 @@
 #include "reading/ReadingTexts.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -102,6 +104,11 @@ void Form2::Command_Click()
 {
     if (printRun)
         return;
+    // A page of boxes would be no reading, whatever the printer says of it.
+    if (!JapaneseFaceInstalled()) {
+        TellNoJapaneseFace(this);
+        return;
+    }
     const ReadingState& state = Module1::readingState;
     // The five files are read before the first line goes out, so a file gone or changed since
     // the reading was shown costs no half printout, nor one that differs from the screen.
@@ -114,7 +121,9 @@ void Form2::Command_Click()
     // Until the run has ended, neither button starts a second one or leaves in the middle.
     Command->setEnabled(false);
     Command2->setEnabled(false);
-    printRun = std::make_unique<PrintRun>(QStringLiteral("九星占い"), ReadingPage);
+    // The job's name becomes a file name where a PDF printer makes one: in ASCII, which every
+    // driver keeps readable, and never the customer's name.
+    printRun = std::make_unique<PrintRun>(QCoreApplication::applicationName(), ReadingPage);
     // The page is laid out for the printer's paper, so the printer comes first.
     connect(printRun.get(), &PrintRun::printerFound, this, [this, lines] { PrintReading(lines); });
     connect(printRun.get(), &PrintRun::ended, this, &Form2::PrintRunEnded);

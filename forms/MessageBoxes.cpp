@@ -1,5 +1,7 @@
 #include "forms/MessageBoxes.h"
 
+#include "fonts/JapaneseGothic.h"
+
 namespace
 {
 
@@ -22,4 +24,10 @@ bool AskOkCancel(QWidget* parent, const QString& title, const QString& question)
 void Tell(QWidget* parent, QMessageBox::Icon icon, const QString& message)
 {
     Show(parent, icon, QStringLiteral("九星占い"), message, QMessageBox::Ok);
+}
+
+void TellNoJapaneseFace(QWidget* parent)
+{
+    Show(parent, QMessageBox::Warning, QStringLiteral("kyusei"), NoJapaneseFaceText,
+         QMessageBox::Ok);
 }

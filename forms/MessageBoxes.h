@@ -10,3 +10,6 @@ bool AskOkCancel(QWidget* parent, const QString& title, const QString& question)
 
 // A message with an OK button only.
 void Tell(QWidget* parent, QMessageBox::Icon icon, const QString& message);
+
+// That no Japanese font is installed, under the program's name in ASCII, which any font draws.
+void TellNoJapaneseFace(QWidget* parent);

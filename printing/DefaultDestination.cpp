@@ -132,7 +132,10 @@ void DefaultDestination::lookUp(SchedulerConnection& scheduler)
     // A question that costs the scheduler nothing first: libcups itself would wait for a silent
     // scheduler for minutes on the way to a missing queue.
     scheduler.startExchange();
-    cupsGetDefault2(scheduler.http());
+    // Also the name the user's settings give the default (PRINTER, lpoptions), which is worth
+    // telling when no such printer is there.
+    const char* named = cupsGetDefault2(scheduler.http());
+    const QString namedDefault = named ? QString::fromUtf8(named) : QString();
     if (scheduler.timedOut()) {
         whyNot = scheduler.failure();
         return;
@@ -142,7 +145,7 @@ void DefaultDestination::lookUp(SchedulerConnection& scheduler)
     if (!dest) {
         whyNot = scheduler.timedOut() || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND
                      ? scheduler.failure()
-                     : PrintFailure{PrintFailure::Kind::NoDefaultPrinter, {}, {}};
+                     : PrintFailure{PrintFailure::Kind::NoDefaultPrinter, namedDefault, {}};
         return;
     }
     const char* accepting =

@@ -82,7 +82,9 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
                     : failure.detail) +
                keptOnly;
     case Kind::NoDefaultPrinter:
-        return QStringLiteral("既定のプリンターがありません。");
+        return printer.isEmpty()
+                   ? QStringLiteral("既定のプリンターがありません。")
+                   : QStringLiteral("既定のプリンター「%1」が見つかりません。").arg(printer);
     case Kind::PrinterNotAccepting:
         return QStringLiteral("プリンター「%1」は印刷を受け付けていません。").arg(printer);
     case Kind::PrinterStopped:

@@ -18,7 +18,7 @@ struct PrintFailure {
         SchedulerError,    // detail: what CUPS says
         SchedulerLost,     // its connection went during a job and did not come back
         // The printer and the job
-        NoDefaultPrinter,
+        NoDefaultPrinter, // printer: the one the user's settings name, where they name one
         PrinterNotAccepting,
         PrinterStopped,
         JobRefused,   // detail: what CUPS says

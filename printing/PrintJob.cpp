@@ -230,7 +230,7 @@ PrintJob::PrintJob(QObject* parent) : QObject(parent), task(std::make_shared<Pri
     connect(task.get(), &PrintJobTask::exchangeStarted, this, &PrintJob::onExchangeStarted);
     connect(task.get(), &PrintJobTask::printerFound, this, &PrintJob::onPrinterFound);
     connect(task.get(), &PrintJobTask::stageChanged, this, &PrintJob::onStage);
-    connect(task.get(), &PrintJobTask::jobSent, this, [this](int sent) { number = sent; });
+    connect(task.get(), &PrintJobTask::jobSent, this, [this](int assigned) { number = assigned; });
     connect(task.get(), &PrintJobTask::printerConditionChanged, this, &PrintJob::onCondition);
     connect(task.get(), &PrintJobTask::ended, this, &PrintJob::onEnded);
     watchdog.setSingleShot(true);

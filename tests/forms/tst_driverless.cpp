@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <cups/cups.h>
@@ -43,9 +44,26 @@ struct SeenRun {
     }
 };
 
+const QString NotGoingOn = QStringLiteral("状態：印刷が進んでいません");
+const QString Unreachable = QStringLiteral(
+    "プリンターに接続できません。プリンターの電源、ケーブル、ネットワークを確かめてください。");
+const QString NoPaper = QStringLiteral("プリンターの状態：用紙がありません");
+
+// The state line, and under it what the box says of the printer, when it says anything.
 QString StateShown(QWidget& progress)
 {
-    return progress.findChild<QLabel*>(QStringLiteral("state"))->text();
+    QString shown = progress.findChild<QLabel*>(QStringLiteral("state"))->text();
+    const auto* printer = progress.findChild<QLabel*>(QStringLiteral("printerState"));
+    if (printer && printer->isVisible() && !printer->text().isEmpty())
+        shown += QLatin1Char('\n') + printer->text();
+    return shown;
+}
+
+// Whether a state shown tells of trouble in these words, and not of a job that prints.
+bool Tells(const QString& shown, const QString& trouble)
+{
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    return lines.first() == NotGoingOn && lines.mid(1).join(QLatin1Char('\n')).contains(trouble);
 }
 
 QPushButton* CancelButton(QWidget& progress)
@@ -68,6 +86,9 @@ private slots:
 
     void printsOnTheQueueDebianMakes_data();
     void printsOnTheQueueDebianMakes();
+    void troubleAtThePrinterIsToldWithin10Seconds_data();
+    void troubleAtThePrinterIsToldWithin10Seconds();
+    void aPrinterRestartedDuringTheJobIsNotTakenForDone();
 
 private:
     TestFolder folder;
@@ -102,7 +123,7 @@ void TestDriverless::cleanup()
 {
     driver.close();
     folder.remove();
-    for (const QString& queue : QStringList{"a4", "letter", "login"})
+    for (const QString& queue : QStringList{"a4", "letter", "login", "restart"})
         PrintQueue(queue).cancelAll();
 }
 
@@ -186,6 +207,111 @@ void TestDriverless::printsOnTheQueueDebianMakes()
              qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     QVERIFY2(document.pageLines(1).join(QLatin1Char('\n')).contains(QStringLiteral("テスト様")),
              qPrintable(document.pageLines(1).join(QLatin1Char('|'))));
+}
+
+void TestDriverless::troubleAtThePrinterIsToldWithin10Seconds_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("switchedOff"); // during the job; else no paper from the start
+    QTest::addColumn<QString>("trouble");
+    QTest::newRow("the printer switched off during the job") << "letter" << true << Unreachable;
+    QTest::newRow("the printer's tray empty") << "a4" << false << NoPaper;
+}
+
+// The box says within 10 s what is wrong at the printer and what to do, and never that the job
+// is printing while it is not. 中止 stays; paper back, the job prints on.
+void TestDriverless::troubleAtThePrinterIsToldWithin10Seconds()
+{
+    QFETCH(QString, queue);
+    QFETCH(bool, switchedOff);
+    QFETCH(QString, trouble);
+    const DefaultQueue chosen(queue);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+    const qsizetype received = DriverlessPrinters::received(queue).size();
+    if (!switchedOff)
+        QVERIFY(DriverlessPrinters::loadPaper(queue, 0));
+    const auto restore = qScopeGuard([&] {
+        switchedOff ? DriverlessPrinters::switchOn(queue)
+                    : DriverlessPrinters::loadPaper(queue, 250);
+    });
+
+    qint64 troubleFrom = switchedOff ? -1 : 0; // since the press, for a tray empty before
+    qint64 toldAt = -1;
+    bool cancelPressed = false;
+    const SeenRun seen = print(
+        [&](QWidget& progress, qint64 elapsed) {
+            const QList<int> jobs = target.jobsAfter(before);
+            if (troubleFrom < 0 && !jobs.isEmpty() && StateShown(progress).startsWith(Printing) &&
+                target.jobState(jobs.first()) == IPP_JSTATE_PROCESSING) {
+                QVERIFY(DriverlessPrinters::switchOff(queue));
+                troubleFrom = elapsed;
+                return;
+            }
+            if (troubleFrom < 0 || toldAt >= 0 || !Tells(StateShown(progress), trouble))
+                return;
+            toldAt = elapsed;
+            QVERIFY(CancelButton(progress)->isEnabled());
+            if (switchedOff) {
+                cancelPressed = true;
+                QTest::mouseClick(CancelButton(progress), Qt::LeftButton);
+            } else {
+                QVERIFY(DriverlessPrinters::loadPaper(queue, 250));
+            }
+        },
+        25s);
+
+    QVERIFY2(troubleFrom >= 0, qPrintable(seen.shown.join(QLatin1Char('|'))));
+    QVERIFY2(toldAt >= 0, qPrintable(seen.shown.join(QLatin1Char('|'))));
+    QVERIFY2(toldAt - troubleFrom <= 10000, qPrintable(QString::number(toldAt - troubleFrom)));
+    // Until then, the box never said the job was printing with the printer in trouble.
+    for (qsizetype i = 0; i < seen.shown.size(); ++i) {
+        if (seen.shownAt.at(i) > troubleFrom + 500 && seen.shownAt.at(i) < toldAt)
+            QVERIFY2(!seen.shown.at(i).startsWith(Printing), qPrintable(seen.shown.at(i)));
+    }
+    const QList<int> jobs = target.jobsAfter(before);
+    QCOMPARE(jobs.size(), 1);
+    if (cancelPressed) {
+        QCOMPARE(seen.told, QStringList());
+        QCOMPARE(target.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
+        QVERIFY(driver.form2()->isVisible());
+        QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+        return;
+    }
+    QCOMPARE(seen.told, QStringList{Done});
+    QCOMPARE(DriverlessPrinters::received(queue).size(), received + 1);
+    QVERIFY(!driver.form2()->isVisible());
+}
+
+// Switched off and on again while it prints, the printer has forgotten the job, and CUPS takes
+// the job for done: the user reads that it may not have printed, and the reading stays.
+void TestDriverless::aPrinterRestartedDuringTheJobIsNotTakenForDone()
+{
+    const QString queue = QStringLiteral("restart");
+    const DefaultQueue chosen(queue);
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
+
+    bool restarted = false;
+    const SeenRun seen = print([&](QWidget& progress, qint64) {
+        const QList<int> jobs = target.jobsAfter(before);
+        if (restarted || jobs.isEmpty() || !StateShown(progress).startsWith(Printing) ||
+            target.jobState(jobs.first()) != IPP_JSTATE_PROCESSING)
+            return;
+        restarted = true;
+        QVERIFY(DriverlessPrinters::switchOff(queue));
+        QVERIFY(DriverlessPrinters::switchOn(queue));
+    });
+
+    QVERIFY2(restarted, qPrintable(seen.shown.join(QLatin1Char('|'))));
+    QCOMPARE(DriverlessPrinters::received(queue), QStringList());
+    QCOMPARE(seen.told,
+             QStringList{QStringLiteral("プリンター「restart」は印刷を終えたと知らせましたが、"
+                                        "途中で再起動したようで、印刷されていないことがあります。\n"
+                                        "用紙が出ていなければ、もう一度印刷してください。")});
+    QVERIFY(driver.form2()->isVisible());
+    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+    QVERIFY(driver.printButton()->isEnabled());
 }
 
 QTEST_MAIN(TestDriverless)

@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <cups/ipp.h>
@@ -299,8 +300,8 @@ void TestPrintRun::printerFailureKeepsEverything_data()
         << "stopped" << QList<PrintFailure>{{Kind::PrinterStopped, "stopped"}};
     QTest::newRow("queue that refuses jobs")
         << "rejecting" << QList<PrintFailure>{{Kind::PrinterNotAccepting, "rejecting"}};
-    QTest::newRow("default printer that does not exist")
-        << "gone" << QList<PrintFailure>{{Kind::NoDefaultPrinter}};
+    QTest::newRow("default printer that does not exist, named")
+        << "gone" << QList<PrintFailure>{{Kind::NoDefaultPrinter, "gone"}};
     // The scheduler stops the job, and may stop the printer too before it is seen twice.
     QTest::newRow("printer whose device cannot be opened")
         << "broken"
@@ -538,6 +539,11 @@ void TestPrintRun::printsOnThePaperOfTheQueue()
     const QStringList made =
         cupsPdfOut.entryList({QStringLiteral("*job_%1.pdf").arg(jobs.first())});
     if (queue == QStringLiteral("cups-pdf") && !made.isEmpty()) {
+        // Named after the job: the program's name, readable on any system, never the customer's.
+        // (What cups-pdf adds after it depends on its configuration.)
+        QCOMPARE(made.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^kyusei[_-]")).match(made.first()).hasMatch(),
+                 qPrintable(made.first()));
         const PdfFile printed(cupsPdfOut.filePath(made.first()));
         QCOMPARE(printed.pageCount(), 2);
         QCOMPARE(printed.pageSize(1).toSize(), paper);

@@ -17,12 +17,27 @@ class TestPrintRunNoQueue : public QObject
 {
     Q_OBJECT
 private slots:
+    void printingWithoutAnyPrinterSaysSo_data();
     void printingWithoutAnyPrinterSaysSo();
 };
 
+void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo_data()
+{
+    QTest::addColumn<QByteArray>("printer"); // the PRINTER variable
+    QTest::addColumn<QString>("named");      // in the message
+    QTest::newRow("none named") << QByteArray() << QString();
+    QTest::newRow("a default that is gone") << QByteArray("Gone") << QStringLiteral("「Gone」");
+}
+
 void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
 {
+    QFETCH(QByteArray, printer);
+    QFETCH(QString, named);
     VERIFY_PRIVATE_SCHEDULER();
+    if (printer.isEmpty())
+        qunsetenv("PRINTER");
+    else
+        qputenv("PRINTER", printer);
     QVERIFY(QPrinterInfo::availablePrinterNames().isEmpty());
     SetUpApplication(*qApp);
 
@@ -38,7 +53,11 @@ void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
     QVERIFY(driver.waitForPrintRun());
     QCOMPARE(failed.text,
-             PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}, FullWidthNumber));
+             PrintFailureText({PrintFailure::Kind::NoDefaultPrinter, QString::fromUtf8(printer)},
+                              FullWidthNumber));
+    if (!named.isEmpty())
+        QVERIFY2(failed.text.contains(named), qPrintable(failed.text));
+    qunsetenv("PRINTER");
     QVERIFY(driver.form2()->isVisible());
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
 }

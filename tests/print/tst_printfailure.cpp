@@ -71,6 +71,8 @@ void TestPrintFailure::saysWhatWentWrong_data()
         {Kind::SchedulerError, q, "Bad Request", SentJob::Kept},
         "Bad Request\n送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("no default printer", {Kind::NoDefaultPrinter}, "既定のプリンターがありません。");
+    row("a default printer that is gone", {Kind::NoDefaultPrinter, QStringLiteral("Gone")},
+        "既定のプリンター「Gone」が見つかりません。");
     row("printer not accepting", {Kind::PrinterNotAccepting, q},
         "プリンター「a4/kyusei」は印刷を受け付けていません。");
     row("printer stopped before sending", {Kind::PrinterStopped, q},

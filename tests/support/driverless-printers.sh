@@ -19,6 +19,8 @@
 #   a4      the default, A4 paper (the attributes in driverless-a4.conf)
 #   letter  ippeveprinter's own Letter printer
 #   login   A4, asks for a name and password before it prints (-A)
+#   restart A4, for the one test that switches it off and on during a job: CUPS keeps the sign of
+#           a printer that forgot a job on the queue for good
 set -euo pipefail
 
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin${PATH:+:$PATH}
@@ -29,7 +31,7 @@ readonly PrivateCups=$Here/private-cupsd.sh
 readonly A4Attributes=$Here/driverless-a4.conf
 readonly SkipStatus=77
 readonly Marker=.kyusei-driverless
-readonly Queues=(a4 letter login)
+readonly Queues=(a4 letter login restart)
 
 die() { echo "driverless-printers: $*" >&2; exit 1; }
 
@@ -45,6 +47,7 @@ port_of() {
         a4) echo 8631 ;;
         letter) echo 8632 ;;
         login) echo 8633 ;;
+        restart) echo 8634 ;;
         *) die "no such printer: $1" ;;
     esac
 }
@@ -187,7 +190,7 @@ start_printer() {
     spool=$dir/printers/$queue-$(date +%s%N)
     mkdir -p "$spool"
     case $queue in
-        a4) options=(-a "$A4Attributes") ;;
+        a4 | restart) options=(-a "$A4Attributes") ;;
         letter) options=(-f "application/pdf,image/pwg-raster,image/urf") ;;
         login) options=(-A -a "$A4Attributes") ;;
     esac
