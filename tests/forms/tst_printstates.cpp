@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -160,6 +161,7 @@ private slots:
     void passingTroubleIsWaitedOut();
     void cancelAsTheAnswerComesLate_data();
     void cancelAsTheAnswerComesLate();
+    void cancelAfterAJobWithoutHistoryPrinted();
     void schedulerAnswersLate_data();
     void schedulerAnswersLate();
     void printsWithoutATemporaryFile_data();
@@ -485,6 +487,45 @@ void TestPrintStates::cancelAsTheAnswerComesLate()
         verifyKept();
 }
 
+// On a scheduler that keeps no history, the job is gone as soon as it has printed: 中止 pressed
+// then, with the news of the end still on its way, is told that it printed.
+void TestPrintStates::cancelAfterAJobWithoutHistoryPrinted()
+{
+    restartScheduler({"--history", "no"});
+    const DefaultQueue chosen(QStringLiteral("a4"));
+    const ThroughProxy late(*proxy);
+    // The scheduler's own record of jobs that completed, as it keeps no other.
+    QFile log(QFileInfo(qEnvironmentVariable("CUPS_SERVERROOT")).path() +
+              QStringLiteral("/log/error_log"));
+    const auto completions = [&log] {
+        log.open(QIODevice::ReadOnly);
+        const qsizetype count = log.readAll().count("Job completed.");
+        log.close();
+        return count;
+    };
+    const qsizetype before = completions();
+
+    QElapsedTimer held;
+    const SeenRun seen = print([&](QWidget& progress, SeenRun& run) {
+        if (run.shown.contains(CancelPressed) || !ShowsTheJobSent(progress))
+            return;
+        if (!held.isValid()) {
+            proxy->holdAnswers();
+            held.start();
+        }
+        // Pressed within the bound of the answer held back, once the job has printed.
+        if (completions() == before && held.elapsed() < 4000)
+            return;
+        QVERIFY2(completions() > before, "not printed within four seconds");
+        PressCancel(progress, run);
+        proxy->release();
+    });
+
+    QVERIFY2(seen.shown.contains(CancelPressed), qPrintable(seen.shown.join(QLatin1Char(' '))));
+    QCOMPARE(seen.told, QStringList{Done});
+    verifyReset();
+}
+
 void TestPrintStates::schedulerAnswersLate_data()
 {
     QTest::addColumn<QString>("queue");
@@ -673,9 +714,11 @@ void TestPrintStates::theJobsEndIsToldAsItWas()
     QFETCH(PrintFailure, failure);
     if (!scheduler.isEmpty())
         restartScheduler(scheduler);
+    // Long enough to be deleted while it prints; not longer, as CUPS leaves the backend of a
+    // deleted printer running.
     if (deleteWhilePrinting)
         QCOMPARE(QProcess::execute(QStringLiteral("lpadmin"),
-                                   {"-p", queue, "-E", "-v", "kyusei-test:/sleep=600"}),
+                                   {"-p", queue, "-E", "-v", "kyusei-test:/sleep=30"}),
                  0);
     const PrintQueue target(queue);
     const DefaultQueue chosen(queue);
