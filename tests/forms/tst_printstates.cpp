@@ -324,11 +324,11 @@ void TestPrintStates::printerEndsTheJob_data()
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("the printer cancels it")
         << "printer-cancels" << false
-        << PrintFailure{Kind::JobCancelled, "printer-cancels", "job-canceled-at-device"}
+        << PrintFailure{Kind::JobCancelled, "printer-cancels", "プリンターで取り消されました"}
         << int(IPP_JSTATE_CANCELED);
     QTest::newRow("the printer aborts it")
         << "printer-aborts" << false
-        << PrintFailure{Kind::JobAborted, "printer-aborts", "aborted-by-system"}
+        << PrintFailure{Kind::JobAborted, "printer-aborts", "印刷のシステムが中断しました"}
         << int(IPP_JSTATE_ABORTED);
     QTest::newRow("the printer stops its queue")
         << "printer-stops" << false
