@@ -122,8 +122,8 @@ QString WriteFile(QByteArrayView bytes)
 // The lines of a reading of the file twice, among files without lines: the reader's lines of
 // the file, once for each time; nothing when the reading was refused for text in another
 // encoding, which is then found where the reader said.
-std::optional<QStringList> ReadingLines(const QString& path, qsizetype linesPerFile,
-                                        QStringView text)
+std::optional<QStringList> LinesReadTwice(const QString& path, qsizetype linesPerFile,
+                                          QStringView text)
 {
     const QString empty = folder->filePath(QStringLiteral("opening1.txt"));
     const ReadingFiles files{empty, path, empty, empty, path};
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reader's lines are the split's: as many, and joining back into the text of the whole
     // file, which decodes line by line as it does whole.
-    if (const auto lines = ReadingLines(WriteFile(bytes), split.size(), text))
+    if (const auto lines = LinesReadTwice(WriteFile(bytes), split.size(), text))
         RequireJoinsBack(text, *lines);
 
     // Without a bad byte the text goes back into the code page and decodes to itself (the
