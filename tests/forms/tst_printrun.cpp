@@ -1,12 +1,12 @@
 #include "forms/Application.h"
 #include "forms/Form2.h"
 #include "forms/Module1.h"
+#include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
 #include "reading/LineReader.h"
 #include "reading/Printout.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingNumbers.h"
-#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"
@@ -315,7 +315,7 @@ void TestPrintRun::printerFailureKeepsEverything()
     QFETCH(QList<PrintFailure>, failures);
     QStringList told;
     for (const PrintFailure& failure : failures)
-        told.append(PrintFailureText(failure, FullWidthNumber));
+        told.append(ReadingPrintFailureText(failure));
     const QStringList shown = Items(driver.resultList());
     const int before = a4.lastJob();
     const PrintQueue target(queue);

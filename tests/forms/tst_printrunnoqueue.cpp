@@ -1,7 +1,7 @@
 #include "forms/Application.h"
 #include "forms/Form2.h"
+#include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
-#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrivateScheduler.h"
@@ -52,9 +52,8 @@ void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
     AnswerNextBox(QMessageBox::Ok, &failed);
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
     QVERIFY(driver.waitForPrintRun());
-    QCOMPARE(failed.text,
-             PrintFailureText({PrintFailure::Kind::NoDefaultPrinter, QString::fromUtf8(printer)},
-                              FullWidthNumber));
+    QCOMPARE(failed.text, ReadingPrintFailureText(
+                              {PrintFailure::Kind::NoDefaultPrinter, QString::fromUtf8(printer)}));
     if (!named.isEmpty())
         QVERIFY2(failed.text.contains(named), qPrintable(failed.text));
     qunsetenv("PRINTER");

@@ -1,5 +1,6 @@
 #include "forms/Application.h"
 #include "forms/Form2.h"
+#include "forms/ReadingPrintout.h"
 #include "harness/SchedulerEnvironment.h"
 #include "printing/PrintFailure.h"
 #include "printing/SchedulerBound.h"
@@ -147,9 +148,8 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     const QString digits = waited.captured(1);
     const PrintFailure timedOut{
         PrintFailure::Kind::SchedulerTimedOut, {}, QString::number(ReadFullWidthNumber(digits))};
-    QVERIFY2(failed.text == PrintFailureText(timedOut, FullWidthNumber) ||
-                 failed.text ==
-                     PrintFailureText({PrintFailure::Kind::SchedulerSilent}, FullWidthNumber),
+    QVERIFY2(failed.text == ReadingPrintFailureText(timedOut) ||
+                 failed.text == ReadingPrintFailureText({PrintFailure::Kind::SchedulerSilent}),
              qPrintable(failed.text));
     if (waited.hasMatch())
         QVERIFY2(std::abs(ReadFullWidthNumber(digits) * 1000 - took) <= 750,

@@ -1,8 +1,8 @@
 #include "forms/Application.h"
 #include "forms/Form2.h"
 #include "forms/Module1.h"
+#include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
-#include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrintQueue.h"
@@ -56,7 +56,7 @@ QRegularExpression Told(const PrintFailure& failure)
     PrintFailure written = failure;
     if (anyWait)
         written.detail = QStringLiteral("0");
-    QString pattern = QRegularExpression::escape(PrintFailureText(written, FullWidthNumber));
+    QString pattern = QRegularExpression::escape(ReadingPrintFailureText(written));
     if (anyWait)
         pattern.replace(QRegularExpression::escape(QStringLiteral("０")),
                         QStringLiteral("[０-９]+"));
