@@ -1,6 +1,7 @@
 #include "tests/forms/ReadingDriver.h"
 
 #include "forms/Form2.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/WindowControls.h"
 
 #include <QInputMethodEvent>
@@ -30,6 +31,33 @@ void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers)
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
                       list->visualItemRect(item).center());
+}
+
+QWidget* ProgressBoxAnswering(QStringList& told)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        told.append(box->text());
+        Answer(*box, QMessageBox::Ok);
+        return nullptr;
+    }
+    if (!modal || modal->objectName() != QStringLiteral("PrintProgress"))
+        return nullptr;
+    return modal;
+}
+
+QStringList OneLine(const QString&)
+{
+    return {QStringLiteral("一行")};
+}
+
+bool ReadingDriver::showReading(const QString& textsFolder,
+                                const std::function<QStringList(const QString& name)>& linesOf)
+{
+    WriteReadingOf19790101(textsFolder, linesOf);
+    open(textsFolder, QStringLiteral("テスト"));
+    start(QMessageBox::Ok);
+    return form2() && form2()->isVisible();
 }
 
 void ReadingDriver::open(const QString& textsFolder, const QString& name)

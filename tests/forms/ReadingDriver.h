@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class Form2;
@@ -22,6 +23,13 @@ QStringList Items(const QListWidget* list);
 // view as a user does.
 void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = {});
 
+// The print progress box when it is the modal window, or null. A message box there instead
+// is answered OK, its text added to told, as a user reads and closes it.
+QWidget* ProgressBoxAnswering(QStringList& told);
+
+// Every file of a reading one line long: enough for what a print does with it.
+QStringList OneLine(const QString& name);
+
 // Drives the program's windows as a user does: the entry window on a given texts folder,
 // the name typed through the input method, the start button and its confirmation.
 class ReadingDriver
@@ -30,6 +38,11 @@ public:
     // Opens the entry window, active, with the name typed.
     void open(const QString& textsFolder, const QString& name);
     void close() { entry.reset(); }
+
+    // Writes a reading of 1979-01-01 in textsFolder, its lines from linesOf, and shows it for
+    // テスト as a user does: true once the result window is up.
+    bool showReading(const QString& textsFolder,
+                     const std::function<QStringList(const QString& name)>& linesOf = OneLine);
 
     void typeName(const QString& name);
     // Presses the start button and answers the confirmation with button.

@@ -113,10 +113,8 @@ void TestDriverless::init()
 {
     Module1::readingState = {};
     QVERIFY(folder.renew());
-    WriteReadingOf19790101(folder.path(), [](const QString& name) { return QStringList{name}; });
-    driver.open(folder.path(), QStringLiteral("テスト"));
-    driver.start(QMessageBox::Ok);
-    QVERIFY(driver.form2() && driver.form2()->isVisible());
+    QVERIFY(
+        driver.showReading(folder.path(), [](const QString& name) { return QStringList{name}; }));
 }
 
 void TestDriverless::cleanup()
@@ -136,13 +134,8 @@ SeenRun TestDriverless::print(const std::function<void(QWidget&, qint64)>& look,
     bool gaveUp = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            seen.told.append(box->text());
-            Answer(*box, QMessageBox::Ok);
-            return;
-        }
-        if (!modal || modal->objectName() != QStringLiteral("PrintProgress"))
+        QWidget* modal = ProgressBoxAnswering(seen.told);
+        if (!modal)
             return;
         const QString state = StateShown(*modal);
         if (seen.shown.value(seen.shown.size() - 1) != state) {

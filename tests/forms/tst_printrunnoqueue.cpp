@@ -3,7 +3,6 @@
 #include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
 #include "tests/forms/ReadingDriver.h"
-#include "tests/support/Fixtures.h"
 #include "tests/support/PrivateScheduler.h"
 
 #include <QLineEdit>
@@ -42,11 +41,8 @@ void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
     SetUpApplication(*qApp);
 
     QTemporaryDir folder;
-    WriteReadingOf19790101(folder.path(), [](const QString&) { return QStringList{"一行"}; });
     ReadingDriver driver;
-    driver.open(folder.path(), QStringLiteral("テスト"));
-    driver.start(QMessageBox::Ok);
-    QVERIFY(driver.form2() && driver.form2()->isVisible());
+    QVERIFY(driver.showReading(folder.path()));
 
     SeenBox failed;
     AnswerNextBox(QMessageBox::Ok, &failed);

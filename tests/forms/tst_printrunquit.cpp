@@ -1,18 +1,14 @@
 #include "forms/Application.h"
-#include "forms/Form2.h"
-#include "tests/forms/ReadingDriver.h"
-#include "tests/support/Fixtures.h"
+#include "tests/forms/PrintingProgram.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
 #include "tests/support/SchedulerProxy.h"
 #include "tests/support/WindowControls.h"
 
-#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 #include <QTimer>
 #include <cups/ipp.h>
 
@@ -48,49 +44,25 @@ constexpr std::chrono::milliseconds HungFor(1500);
 int QuitWhilePrinting(const QString& queue, const QString& state, bool cancelFirst)
 {
     SetUpApplication(*qApp);
-    QTextStream out(stdout);
-    const auto say = [&out](const QString& what) { out << what << Qt::endl; };
-    QTemporaryDir texts;
-    WriteReadingOf19790101(texts.path(), [](const QString&) { return QStringList{"一行"}; });
-    const DefaultQueue chosen(queue);
-    ReadingDriver driver;
-    driver.open(texts.path(), QStringLiteral("テスト"));
-    driver.start(QMessageBox::Ok);
-    if (!driver.form2() || !driver.form2()->isVisible()) {
-        say(QStringLiteral("no reading"));
-        return 2;
-    }
-
-    const EveryBoxAnswerer boxes(
-        QMessageBox::Ok, [&](const SeenBox& box) { say(QStringLiteral("message: ") + box.text); });
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != QStringLiteral("PrintProgress"))
-            return;
-        if (ProgressState(*modal)->text() != state)
-            return;
-        watch.stop();
-        say(state);
-        // The test holds the scheduler up, where it does, before anything more is asked of it.
-        std::string goOn;
-        std::getline(std::cin, goOn);
-        if (cancelFirst)
-            QTest::mouseClick(ProgressCancel(*modal), Qt::LeftButton);
-        // Not quit(), which first asks every window to close: the progress box's close is
-        // a cancel, and the result window refuses it during a print.
-        QCoreApplication::exit(0);
-    });
-    QTimer::singleShot(0, driver.printButton(), [&driver, &watch] {
-        watch.start(20);
-        QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    PrintingProgram program(queue);
+    const EveryBoxAnswerer boxes(QMessageBox::Ok, [](const SeenBox& box) {
+        PrintingProgram::say(QStringLiteral("message: ") + box.text);
     });
     // A state never seen ends the program too, and the test fails on what it said.
-    QTimer::singleShot(40000, qApp, [] { QCoreApplication::exit(3); });
-    const int code = QApplication::exec();
-    driver.close();
-    say(QStringLiteral("ended"));
-    return code;
+    return program.print(
+        state,
+        [cancelFirst](QWidget& progress) {
+            // The test holds the scheduler up, where it does, before anything more is asked of
+            // it.
+            std::string goOn;
+            std::getline(std::cin, goOn);
+            if (cancelFirst)
+                QTest::mouseClick(ProgressCancel(progress), Qt::LeftButton);
+            // Not quit(), which first asks every window to close: the progress box's close is
+            // a cancel, and the result window refuses it during a print.
+            QCoreApplication::exit(0);
+        },
+        std::chrono::milliseconds(40000));
 }
 
 } // namespace
@@ -142,10 +114,7 @@ void TestPrintRunQuit::quitWhilePrinting()
         proxy.hold();
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CUPS_SERVER"), proxy.socketPath());
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    RunAgainWith(program, QStringLiteral("CUPS_SERVER"), proxy.socketPath());
     QStringList said;
     // What the program asks from now on waits until it has quit.
     connect(&program, &QProcess::readyReadStandardOutput, this, [&] {

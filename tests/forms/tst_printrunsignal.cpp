@@ -1,20 +1,14 @@
 #include "forms/Application.h"
 #include "forms/EndOnSignal.h"
-#include "forms/Form2.h"
-#include "tests/forms/ReadingDriver.h"
-#include "tests/support/Fixtures.h"
+#include "tests/forms/PrintingProgram.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
-#include <QTimer>
 #include <cups/ipp.h>
 
 #include <csignal>
@@ -41,42 +35,13 @@ const QString Printing = QStringLiteral("状態：印刷中");
 
 // The program's side: set up as the program's own main sets itself up, prints on the slow
 // queue and says so once the box shows the job printing; then runs until something ends it.
-// Says "ended" once its windows are gone.
 int PrintUntilSignalled()
 {
     SetUpApplication(*qApp);
     EndOnTerminationSignals();
-    QTextStream out(stdout);
-    const auto say = [&out](const QString& what) { out << what << Qt::endl; };
-    QTemporaryDir texts;
-    WriteReadingOf19790101(texts.path(), [](const QString&) { return QStringList{"一行"}; });
-    const DefaultQueue slow(QStringLiteral("slow"));
-    ReadingDriver driver;
-    driver.open(texts.path(), QStringLiteral("テスト"));
-    driver.start(QMessageBox::Ok);
-    if (!driver.form2() || !driver.form2()->isVisible()) {
-        say(QStringLiteral("no reading"));
-        return 2;
-    }
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == QStringLiteral("PrintProgress") &&
-            modal->findChild<QLabel*>(QStringLiteral("state"))->text() == Printing) {
-            watch.stop();
-            say(Printing);
-        }
-    });
-    QTimer::singleShot(0, driver.printButton(), [&driver, &watch] {
-        watch.start(20);
-        QTest::mouseClick(driver.printButton(), Qt::LeftButton);
-    });
+    PrintingProgram program(QStringLiteral("slow"));
     // A signal never sent ends the program too, and the test fails on its exit code.
-    QTimer::singleShot(50000, qApp, [] { QCoreApplication::exit(3); });
-    const int code = QApplication::exec();
-    driver.close();
-    say(QStringLiteral("ended"));
-    return code;
+    return program.print(Printing, {}, std::chrono::milliseconds(50000));
 }
 
 } // namespace
@@ -109,10 +74,7 @@ void TestPrintRunSignal::signalWhilePrinting()
     QVERIFY(temporary.isValid());
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    RunAgainWith(program, QStringLiteral("TMPDIR"), temporary.path());
     QStringList said;
     QElapsedTimer signalled;
     connect(&program, &QProcess::readyReadStandardOutput, this, [&] {

@@ -6,7 +6,6 @@
 #include "printing/SchedulerBound.h"
 #include "reading/ReadingTexts.h"
 #include "tests/forms/ReadingDriver.h"
-#include "tests/support/Fixtures.h"
 #include "tests/support/PrivateScheduler.h"
 #include "tests/support/WindowControls.h"
 
@@ -99,11 +98,8 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
         qputenv("PRINTER", printer);
     const auto unsetPrinter = qScopeGuard([] { qunsetenv("PRINTER"); });
     QTemporaryDir texts;
-    WriteReadingOf19790101(texts.path(), [](const QString&) { return QStringList{"一行"}; });
     ReadingDriver driver;
-    driver.open(texts.path(), QStringLiteral("テスト"));
-    driver.start(QMessageBox::Ok);
-    QVERIFY(driver.form2() && driver.form2()->isVisible());
+    QVERIFY(driver.showReading(texts.path()));
     const QStringList shown = Items(driver.resultList());
 
     // A timer of the test's own: it ticks only while the event loop runs.

@@ -2,7 +2,6 @@
 #include "forms/Form2.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/forms/SilentPrintSystem.h"
-#include "tests/support/Fixtures.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,11 +29,8 @@ void TestPrintRunSilentSystem::initTestCase()
 void TestPrintRunSilentSystem::silentOnceTheDocumentWentThenEndedLate()
 {
     QTemporaryDir texts;
-    WriteReadingOf19790101(texts.path(), [](const QString&) { return QStringList{"一行"}; });
     ReadingDriver driver;
-    driver.open(texts.path(), QStringLiteral("テスト"));
-    driver.start(QMessageBox::Ok);
-    QVERIFY(driver.form2() && driver.form2()->isVisible());
+    QVERIFY(driver.showReading(texts.path()));
     const QStringList shown = Items(driver.resultList());
 
     // Each box is answered once the late end has come, so that it comes while the first box is

@@ -214,10 +214,8 @@ void TestPrintStates::init()
 {
     Module1::readingState = {};
     QVERIFY(folder.renew());
-    WriteReadingOf19790101(folder.path(), [](const QString& name) { return QStringList{name}; });
-    driver.open(folder.path(), QStringLiteral("テスト"));
-    driver.start(QMessageBox::Ok);
-    QVERIFY(driver.form2() && driver.form2()->isVisible());
+    QVERIFY(
+        driver.showReading(folder.path(), [](const QString& name) { return QStringList{name}; }));
 }
 
 void TestPrintStates::restartScheduler(const QStringList& options)
@@ -257,13 +255,8 @@ SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& lo
     const QDeadlineTimer deadline(limit);
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            seen.told.append(box->text());
-            Answer(*box, QMessageBox::Ok);
-            return;
-        }
-        if (!modal || modal->objectName() != QStringLiteral("PrintProgress"))
+        QWidget* modal = ProgressBoxAnswering(seen.told);
+        if (!modal)
             return;
         const auto note = [&] {
             const QString state =
