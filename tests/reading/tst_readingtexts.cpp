@@ -8,7 +8,19 @@
 namespace
 {
 const ProfileTexts Test(QStringLiteral("テスト"), Sex::Male, 53, 0, 0); // 1979-01-01
+
+// The five files of a reading in folder, holding contents in reading order.
+ReadingFiles WriteReadingFiles(const QTemporaryDir& folder,
+                               const std::array<QByteArray, 5>& contents)
+{
+    ReadingFiles files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i] = folder.filePath(QString::number(i) + ".txt");
+        WriteBytes(files[i], contents[i]);
+    }
+    return files;
 }
+} // namespace
 
 class TestReadingTexts : public QObject
 {
@@ -85,13 +97,8 @@ void TestReadingTexts::longNameIsShownWhole()
 void TestReadingTexts::printedLinesAreThePrintHeadAndTheFiles()
 {
     QTemporaryDir folder;
-    const std::array<QByteArray, 5> contents = {"one\r\n", "", "\x8b\xe3\x90\xaf\r\n\r\n", "two",
-                                                "three\r\n"};
-    ReadingFiles files;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        files[i] = folder.filePath(QString::number(i) + ".txt");
-        WriteBytes(files[i], contents[i]);
-    }
+    const ReadingFiles files =
+        WriteReadingFiles(folder, {"one\r\n", "", "\x8b\xe3\x90\xaf\r\n\r\n", "two", "three\r\n"});
     const QStringList printed = PrintHead(Test) + QStringList{"one", "九星", "", "two", "three"};
     QStringList lines{"kept"};
     QCOMPARE(PrintedLines(Test, files, lines), std::nullopt);
@@ -126,11 +133,7 @@ void TestReadingTexts::printedAsShownOnlyWhileTheFilesAreAsShown()
     QTemporaryDir folder;
     const std::array<QByteArray, 5> contents = {"one\r\n", "two\r\n", "three\r\n", "four\r\n",
                                                 "five\r\n"};
-    ReadingFiles files;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        files[i] = folder.filePath(QString::number(i) + ".txt");
-        WriteBytes(files[i], contents[i]);
-    }
+    const ReadingFiles files = WriteReadingFiles(folder, contents);
     ReadingLines shown;
     QCOMPARE(ReadEachFile(files, shown), std::nullopt);
     WriteBytes(files[file], now);
