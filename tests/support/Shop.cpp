@@ -1,9 +1,10 @@
 #include "tests/support/Shop.h"
 
+#include "tests/support/NamespaceFixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <cups/cups.h>
 
 namespace
@@ -18,14 +19,7 @@ QString Folder()
 
 QString Shop::unavailable()
 {
-    if (Folder().isEmpty())
-        return QStringLiteral("run through ctest, which starts the shop");
-    QFile why(QDir(Folder()).filePath(QStringLiteral("unavailable")));
-    if (why.open(QIODevice::ReadOnly))
-        return QString::fromUtf8(why.readAll()).trimmed();
-    if (!QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("pids/namespace"))))
-        return QStringLiteral("the shop is not running");
-    return QString();
+    return NamespaceFixtureUnavailable(Folder(), QStringLiteral("the shop"));
 }
 
 QString Shop::socketOf(const QString& scheduler)
@@ -80,11 +74,7 @@ QStringList Shop::received()
 
 bool Shop::act(const QStringList& arguments)
 {
-    QProcess script;
-    script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(QStringLiteral("bash"), QStringList{QStringLiteral(SHOP)} + arguments);
-    return script.waitForFinished(30000) && script.exitStatus() == QProcess::NormalExit &&
-           script.exitCode() == 0;
+    return RunFixtureScript(QStringLiteral(SHOP), arguments);
 }
 
 AskingScheduler::AskingScheduler(const QString& server) : before(cupsServer())

@@ -23,12 +23,8 @@
 #           a printer that forgot a job on the queue for good
 set -euo pipefail
 
-export PATH=/usr/sbin:/usr/bin:/sbin:/bin${PATH:+:$PATH}
-
-Here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-readonly Here
-readonly PrivateCups=$Here/private-cupsd.sh
-readonly A4Attributes=$Here/driverless-a4.conf
+# shellcheck source=tests/support/loopback-namespace.sh
+source "$(dirname "${BASH_SOURCE[0]}")/loopback-namespace.sh"
 readonly Marker=.kyusei-driverless
 readonly Queues=(a4 letter login restart)
 
@@ -51,9 +47,6 @@ port_of() {
     esac
 }
 
-# shellcheck source=tests/support/loopback-namespace.sh
-source "$Here/loopback-namespace.sh"
-
 # A driverless printer for queue, at its port.
 start_queue_printer() {
     local queue=$1 options=()
@@ -69,33 +62,9 @@ scheduler() {
     inside env CUPS_SERVER="$dir/cups/sock" CUPS_SERVERROOT="$dir/cups/conf" "$@"
 }
 
-# Why the printers cannot run here, for their tests to say as they skip.
-unavailable() {
-    echo "$1" >"$dir/unavailable"
-    echo "driverless-printers: $1; their tests skip" >&2
-}
-
 start() {
     stop
-    # Only a folder made by this script is ever emptied.
-    if [[ -e $dir ]]; then
-        # Its folder of pids marks it as well.
-        [[ -f $dir/$Marker || -d $dir/pids || -z $(ls -A "$dir") ]] ||
-            die "$dir exists and was not made by this script"
-        rm -rf "${dir:?}"
-    fi
-    mkdir -p "$dir"/{conf,log,pids,printers}
-    touch "$dir/$Marker"
-    local why
-    why=$(namespace_unavailable)
-    if [[ -n $why ]]; then
-        unavailable "$why"
-        return 0
-    fi
-    for tool in ippeveprinter avahi-daemon dbus-daemon nsenter unshare ip curl; do
-        command -v "$tool" >/dev/null ||
-            die "$tool is missing (Debian packages cups-ipp-utils, avahi-daemon, dbus-daemon, util-linux, iproute2, curl)"
-    done
+    fresh_folder "$Marker" ippeveprinter avahi-daemon dbus-daemon nsenter unshare ip curl || return 0
     start_namespace
     start_bus_and_avahi
     for queue in "${Queues[@]}"; do

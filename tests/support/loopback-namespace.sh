@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2154 # dir is set by the script that sources this one
+# shellcheck disable=SC2154,SC2034 # dir is set, and the names below used, by the script that sources this one
 # What the print tests' network fixtures share, sourced by them (driverless-printers.sh,
 # shop.sh): a network namespace that has only the loopback interface, checked before anything
 # that speaks on a network starts in it, with a /run of its own; a system bus and an avahi
 # daemon on loopback for the printers that announce themselves over DNS-SD; and the bookkeeping
 # of what was started, by pid, so that stopping ends exactly that. All of it needs root.
 #
-# The sourcing script sets dir (its folder, with dir/log, dir/pids and dir/conf made) and
-# defines die.
+# The sourcing script sets dir (its folder) and defines die.
 
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin${PATH:+:$PATH}
+Here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+readonly Here
+readonly PrivateCups=$Here/private-cupsd.sh
+readonly A4Attributes=$Here/driverless-a4.conf
 readonly NamespaceSkipStatus=77
 
 # The pid recorded as NAME, while that process still runs the command it was started with.
@@ -83,6 +87,32 @@ namespace_unavailable() {
     elif ! unshare -n -m --propagation private true 2>/dev/null; then
         echo "no network namespace can be made here (a container without the right to)"
     fi
+}
+
+# fresh_folder MARKER TOOL...: dir emptied for a new start, if it is the fixture's own (it has
+# MARKER or a folder of pids) or empty, and made again with its folders; false where the fixture
+# cannot run here, with dir/unavailable saying why for its tests to say as they skip. Each TOOL
+# must be installed.
+fresh_folder() {
+    local marker=$1 why tool
+    shift
+    if [[ -e $dir ]]; then
+        [[ -f $dir/$marker || -d $dir/pids || -z $(ls -A "$dir") ]] ||
+            die "$dir exists and was not made by this script"
+        rm -rf "${dir:?}"
+    fi
+    mkdir -p "$dir"/{conf,log,pids,printers,home}
+    touch "$dir/$marker"
+    why=$(namespace_unavailable)
+    if [[ -n $why ]]; then
+        echo "$why" >"$dir/unavailable"
+        echo "$why; the tests that need it skip" >&2
+        return 1
+    fi
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null ||
+            die "$tool is missing (Debian packages cups-ipp-utils, avahi-daemon, dbus-daemon, util-linux, iproute2, curl)"
+    done
 }
 
 start_namespace() {

@@ -34,12 +34,8 @@
 # alone) are schedulers and queues added to start, and a line each above.
 set -euo pipefail
 
-export PATH=/usr/sbin:/usr/bin:/sbin:/bin${PATH:+:$PATH}
-
-Here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-readonly Here
-readonly PrivateCups=$Here/private-cupsd.sh
-readonly A4Attributes=$Here/driverless-a4.conf
+# shellcheck source=tests/support/loopback-namespace.sh
+source "$(dirname "${BASH_SOURCE[0]}")/loopback-namespace.sh"
 readonly Ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 readonly Marker=.kyusei-shop
 readonly Schedulers=(server counter full)
@@ -58,9 +54,6 @@ shift 2
 [[ $dir == /* && $dir != / ]] || die "DIR must be an absolute folder: $dir"
 # A local socket path is limited to 107 bytes; the schedulers' are DIR/NAME/sock.
 [[ ${#dir} -le 80 ]] || die "DIR is too long for the schedulers' sockets: $dir"
-
-# shellcheck source=tests/support/loopback-namespace.sh
-source "$Here/loopback-namespace.sh"
 
 # in_scheduler NAME COMMAND...: COMMAND in the namespace, as a client of scheduler NAME.
 in_scheduler() {
@@ -117,25 +110,8 @@ EOF
 
 start() {
     stop
-    # Only a folder made by this script is ever emptied.
-    if [[ -e $dir ]]; then
-        [[ -f $dir/$Marker || -d $dir/pids || -z $(ls -A "$dir") ]] ||
-            die "$dir exists and was not made by this script"
-        rm -rf "${dir:?}"
-    fi
-    mkdir -p "$dir"/{conf,log,pids,printers,home}
-    touch "$dir/$Marker"
-    local why
-    why=$(namespace_unavailable)
-    if [[ -n $why ]]; then
-        echo "$why" >"$dir/unavailable"
-        echo "shop: $why; its tests skip" >&2
+    fresh_folder "$Marker" ippeveprinter ipptool avahi-daemon dbus-daemon nsenter unshare ip curl ||
         return 0
-    fi
-    for tool in ippeveprinter ipptool avahi-daemon dbus-daemon nsenter unshare ip curl; do
-        command -v "$tool" >/dev/null ||
-            die "$tool is missing (Debian packages cups-ipp-utils, avahi-daemon, dbus-daemon, util-linux, iproute2, curl)"
-    done
     start_namespace
     start_bus_and_avahi
     start_printer_of_the_shop
