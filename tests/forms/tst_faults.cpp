@@ -1,7 +1,7 @@
-#include "forms/Application.h"
 #include "forms/Form2.h"
 #include "reading/Cp932.h"
 #include "reading/LineReader.h"
+#include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 
