@@ -325,21 +325,22 @@ void TestTextCheck::findsEachFault_data()
     };
     QTest::newRow("a spelling not used")
         << "11.txt" << natal + line(u"真面目で、面倒見のよい人です。") << QStringList{"2:Spelling"};
-    QTest::newRow("a verb's other ending") << "opening2.txt" << line(u"誰とでもうちとけられます。")
-                                           << QStringList{"1:Spelling"};
+    QTest::newRow("a verb's other ending")
+        << "opening2.txt" << line(u"誰とでもうちとけられます。") << QStringList{"1:Spelling"};
     QTest::newRow("two forms of one word, each found")
-        << "opening2.txt" << line(u"道を切りひらく人、拓かれた道") << QStringList{"1:Spelling", "1:Spelling"};
-    QTest::newRow("the forms to use") << "opening2.txt"
-                                      << line(u"まじめで物おじせず、誰とでも打ち解け、道を切り開く。")
-                                      << QStringList{};
+        << "opening2.txt" << line(u"道を切りひらく人、拓かれた道")
+        << QStringList{"1:Spelling", "1:Spelling"};
+    QTest::newRow("the forms to use")
+        << "opening2.txt" << line(u"まじめで物おじせず、誰とでも打ち解け、道を切り開く。")
+        << QStringList{};
     QTest::newRow("one kanji inside a longer word stays")
         << "opening2.txt" << line(u"時間と時期、灯火と行灯、開拓の道。") << QStringList{};
-    QTest::newRow("the とき of 「〜するとき」") << "opening2.txt" << line(u"迷った時は、休みます。")
-                                              << QStringList{"1:Spelling"};
-    QTest::newRow("時 of time itself") << "opening2.txt" << line(u"鶏が時を告げ、人と時の巡り。")
-                                       << QStringList{};
-    QTest::newRow("だれ inside another word") << "opening2.txt"
-                                              << line(u"すだれ越しに、なだれ込む光。") << QStringList{};
+    QTest::newRow("the とき of 「〜するとき」")
+        << "opening2.txt" << line(u"迷った時は、休みます。") << QStringList{"1:Spelling"};
+    QTest::newRow("時 of time itself")
+        << "opening2.txt" << line(u"鶏が時を告げ、人と時の巡り。") << QStringList{};
+    QTest::newRow("だれ inside another word")
+        << "opening2.txt" << line(u"すだれ越しに、なだれ込む光。") << QStringList{};
     QTest::newRow("灯す is a verb") << "opening2.txt" << line(u"明かりを灯す。") << QStringList{};
 
     const QByteArray dayTitle = line(u"【生まれ日の干支】甲午（きのえうま）");
@@ -350,15 +351,18 @@ void TestTextCheck::findsEachFault_data()
         << "331.txt" << dayTitle + line(u"青々と葉を茂らせる、夏の大樹の") + line(u"生まれです。")
         << QStringList{"3:BirthSeasonOrYear"};
     QTest::newRow("a branch that reads as the year")
-        << "331.txt" << dayTitle + line(u"自由を愛する寅の生まれらしく、") << QStringList{"2:BirthSeasonOrYear"};
+        << "331.txt" << dayTitle + line(u"自由を愛する寅の生まれらしく、")
+        << QStringList{"2:BirthSeasonOrYear"};
     QTest::newRow("a year's animal") << "331.txt" << dayTitle + line(u"あなたは犬年生まれです。")
                                      << QStringList{"2:BirthSeasonOrYear"};
     QTest::newRow("the season one was born in")
-        << "331.txt" << dayTitle + line(u"あなたが生まれた季節には") << QStringList{"2:BirthSeasonOrYear"};
-    QTest::newRow("an お before 生まれ")
-        << "331.txt" << dayTitle + line(u"冬にお生まれの方は") << QStringList{"2:BirthSeasonOrYear"};
+        << "331.txt" << dayTitle + line(u"あなたが生まれた季節には")
+        << QStringList{"2:BirthSeasonOrYear"};
+    QTest::newRow("an お before 生まれ") << "331.txt" << dayTitle + line(u"冬にお生まれの方は")
+                                         << QStringList{"2:BirthSeasonOrYear"};
     QTest::newRow("the year one was born in")
-        << "331.txt" << dayTitle + line(u"あなたが生まれた年の十二支") << QStringList{"2:BirthSeasonOrYear"};
+        << "331.txt" << dayTitle + line(u"あなたが生まれた年の十二支")
+        << QStringList{"2:BirthSeasonOrYear"};
     QTest::newRow("the day of a branch is the day")
         << "331.txt" << dayTitle + line(u"寅の日の生まれらしく、火が重なる日の生まれです。")
         << QStringList{};
@@ -808,8 +812,8 @@ void TestTextCheck::closingLinesAreEachTheirOwn_data()
         << QMap<QString, QString>{{"310.txt", shared + "|" + own},
                                   {"359.txt", shared + "|" + QStringLiteral("どうぞお元気で。")}}
         << QStringList{};
-    QTest::newRow("a line said twice in one closing") << QMap<QString, QString>{
-        {"310.txt", shared + "\n" + shared}} << QStringList{};
+    QTest::newRow("a line said twice in one closing")
+        << QMap<QString, QString>{{"310.txt", shared + "\n" + shared}} << QStringList{};
     QTest::newRow("natal texts end their part, not the reading")
         << QMap<QString, QString>{{"11.txt", shared}, {"12.txt", shared}} << QStringList{};
 }
@@ -888,8 +892,8 @@ void TestTextCheck::everyListedFormIsFound_data()
     QTest::addColumn<QString>("before");
     for (const Spelling& spelling : Spellings()) {
         // After a mark, or after what the form needs before it (る for 「〜るとき」).
-        const QString before = spelling.onlyAfter.isEmpty() ? QStringLiteral("、")
-                                                            : spelling.onlyAfter.left(1);
+        const QString before =
+            spelling.onlyAfter.isEmpty() ? QStringLiteral("、") : spelling.onlyAfter.left(1);
         for (const QString& form : spelling.notUsed)
             QTest::newRow(qPrintable(form + QStringLiteral(" → ") + spelling.use))
                 << form << spelling.use << before;

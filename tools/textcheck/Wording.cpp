@@ -25,11 +25,15 @@ bool IsBlank(const QString& line)
     return line.trimmed().isEmpty();
 }
 
-// Printed columns before position at of text: a character of one byte in code page 932 takes
-// one, of two bytes two.
-qsizetype ColumnOf(const QString& text, qsizetype at)
+// The printed column each character of text starts on, from 0, and the line's width last: a
+// character of one byte in code page 932 takes one, of two bytes two (and one it cannot write,
+// found by another rule, two).
+QList<qsizetype> ColumnsOf(const QString& text)
 {
-    return EncodeCp932(text.left(at)).value_or(QByteArray()).size();
+    QList<qsizetype> columns{0};
+    for (const QChar c : text)
+        columns.append(columns.back() + EncodeCp932(QString(c)).value_or("  ").size());
+    return columns;
 }
 
 bool StandsAt(const QString& text, qsizetype at, const QString& form, const Spelling& spelling)
@@ -60,12 +64,14 @@ void CheckSpellings(const QString& fileName, const QStringList& lines, QList<Tex
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& text = lines[i];
+        const QList<qsizetype> columnOf = ColumnsOf(text);
         for (const Spelling& spelling : Spellings()) {
-            for (const QString& form : spelling.found.isEmpty() ? spelling.notUsed : spelling.found) {
+            for (const QString& form :
+                 spelling.found.isEmpty() ? spelling.notUsed : spelling.found) {
                 QList<qsizetype> columns;
                 for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1)) {
                     if (StandsAt(text, at, form, spelling))
-                        columns.append(ColumnOf(text, at));
+                        columns.append(columnOf[at]);
                 }
                 if (!columns.isEmpty())
                     out.append({fileName, int(i + 1), Fault::Spelling,
@@ -85,10 +91,10 @@ struct Running {
     explicit Running(const QStringList& lines)
     {
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            for (qsizetype c = 0; c < lines[i].size(); ++c) {
-                text += lines[i][c];
-                places.append({int(i + 1), ColumnOf(lines[i], c)});
-            }
+            const QList<qsizetype> columns = ColumnsOf(lines[i]);
+            text += lines[i];
+            for (qsizetype c = 0; c < lines[i].size(); ++c)
+                places.append({int(i + 1), columns[c]});
         }
     }
 };
@@ -98,10 +104,10 @@ const QString Branches = QStringLiteral("子丑寅卯辰巳午未申酉戌亥");
 const QStringList Seasons = {QStringLiteral("季節"), QStringLiteral("春"), QStringLiteral("夏"),
                              QStringLiteral("秋"), QStringLiteral("冬")};
 const QStringList Animals = {
-    QStringLiteral("ねずみ"), QStringLiteral("鼠"),     QStringLiteral("牛"),
-    QStringLiteral("虎"),     QStringLiteral("兎"),     QStringLiteral("うさぎ"),
-    QStringLiteral("竜"),     QStringLiteral("龍"),     QStringLiteral("蛇"),
-    QStringLiteral("馬"),     QStringLiteral("羊"),     QStringLiteral("猿"),
+    QStringLiteral("ねずみ"), QStringLiteral("鼠"),       QStringLiteral("牛"),
+    QStringLiteral("虎"),     QStringLiteral("兎"),       QStringLiteral("うさぎ"),
+    QStringLiteral("竜"),     QStringLiteral("龍"),       QStringLiteral("蛇"),
+    QStringLiteral("馬"),     QStringLiteral("羊"),       QStringLiteral("猿"),
     QStringLiteral("鶏"),     QStringLiteral("にわとり"), QStringLiteral("犬"),
     QStringLiteral("猪"),     QStringLiteral("いのしし")};
 
@@ -129,8 +135,8 @@ QString YearAnimalIn(const QString& phrase)
 
 QString SeasonOfBirth(const QString& season)
 {
-    return season == Seasons.first() ? QStringLiteral("生まれた季節")
-                                     : QStringLiteral("生まれた季節（%1）").arg(season);
+    return season == QStringLiteral("季節") ? QStringLiteral("生まれた季節")
+                                            : QStringLiteral("生まれた季節（%1）").arg(season);
 }
 
 // What a birth is tied to by the phrase before 生まれ and the words after it: "" when to
