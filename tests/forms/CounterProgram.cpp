@@ -1,6 +1,6 @@
 #include "tests/forms/CounterProgram.h"
 
-#include "forms/Application.h"
+#include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/WindowControls.h"
 
