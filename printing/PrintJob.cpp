@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
+#include <exception>
+#include <functional>
 
 namespace
 {
@@ -19,27 +22,69 @@ constexpr int QuitWaitMilliseconds = SchedulerAnswerSeconds * 1000;
 // every quarter of a second; the program's end waits this long for it.
 constexpr int GiveUpMilliseconds = 500;
 
+// A step of the print system's job, on its thread. Whatever goes wrong in the print system ends
+// the job with why, never as an exception out of the thread.
+template <typename Step> void Worked(PrintSystemJob& job, Step step)
+{
+    const auto failed = [&job](const QString& why) {
+        job.ended({PrintResult::Failed, PrintFailure{PrintFailure::Kind::SchedulerError, {}, why}});
+    };
+    try {
+        step();
+    } catch (const std::exception& error) {
+        failed(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        failed(QString());
+    }
+}
+
 } // namespace
+
+// What the window's job asks of the print system's job, as signals queued to the job's thread.
+class PrintRequests : public QObject
+{
+    Q_OBJECT
+signals:
+    void documentDrawn(const PrintDocument& document);
+    void cancelAsked();
+};
 
 // The print system's job on a worker thread of its own, its only object. The job is worked
 // there, called by the queued signals of the window's job, and the thread ends with the job's
-// end, deleting it.
+// end. Every connection between the two threads is made before the thread starts and taken down
+// with the job, which is deleted here, on the window's thread, once its thread has finished.
 class PrintWorker
 {
 public:
     explicit PrintWorker(PrintSystemJob* made) : job(made)
     {
         job->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::started, job, &PrintSystemJob::findPrinter);
+        QObject::connect(&thread, &QThread::started, job,
+                         [made] { Worked(*made, [made] { made->findPrinter(); }); });
+        QObject::connect(&requests, &PrintRequests::documentDrawn, job,
+                         [made](const PrintDocument& document) {
+                             Worked(*made, [&] { made->send(document); });
+                         });
+        QObject::connect(&requests, &PrintRequests::cancelAsked, job,
+                         [made] { Worked(*made, [made] { made->cancel(); }); });
         QObject::connect(job, &PrintJobEvents::ended, &thread, &QThread::quit,
                          Qt::DirectConnection);
-        QObject::connect(&thread, &QThread::finished, job, &QObject::deleteLater);
+        // QThread::wait orders what the thread did before what follows it, inside Qt, where
+        // ThreadSanitizer does not see it; this flag says the same where it does.
+        QObject::connect(
+            &thread, &QThread::finished, job,
+            [this] { finished.store(true, std::memory_order_release); }, Qt::DirectConnection);
+        QObject::connect(&thread, &QThread::finished, &thread, [this] {
+            if (whenFinished)
+                whenFinished();
+        });
     }
     // Only once the thread has finished, or never ran.
     ~PrintWorker()
     {
-        if (!thread.isFinished())
-            delete job;
+        thread.wait();
+        (void)finished.load(std::memory_order_acquire);
+        delete job;
     }
 
     // The end of a thread still running, within the bound of a take-back on its way; then the
@@ -53,8 +98,13 @@ public:
     }
 
     QThread thread;
-    // Until the thread has finished; signals to it are safe even after.
     PrintSystemJob* const job;
+    PrintRequests requests;
+    // Called on the window's thread once the thread has finished.
+    std::function<void()> whenFinished;
+
+private:
+    std::atomic<bool> finished{false};
 };
 
 namespace
@@ -70,13 +120,11 @@ public:
     explicit LeftWorker(std::unique_ptr<PrintWorker> left)
         : QObject(QCoreApplication::instance()), worker(std::move(left))
     {
-        connect(&worker->thread, &QThread::finished, this, &QObject::deleteLater);
-        if (worker->thread.isFinished())
-            deleteLater();
+        worker->whenFinished = [this] { deleteLater(); };
     }
     ~LeftWorker() override
     {
-        disconnect(&worker->thread, nullptr, this, nullptr);
+        worker->whenFinished = nullptr;
         if (!worker->endWithinBound())
             (void)worker.release();
     }
@@ -99,7 +147,7 @@ PrintJob::~PrintJob()
 {
     if (!worker)
         return;
-    emit cancelAsked(QPrivateSignal());
+    emit worker->requests.cancelAsked();
     if (worker->thread.isFinished())
         return;
     if (QCoreApplication::instance())
@@ -132,8 +180,6 @@ void PrintJob::start()
     connect(job, &PrintJobEvents::ended, this, &PrintJob::onEnded);
     connect(job, &PrintSystemJob::exchangeStarted, this, &PrintJob::onExchangeStarted);
     connect(job, &PrintSystemJob::jobSent, this, [this](int assigned) { number = assigned; });
-    connect(this, &PrintJob::documentDrawn, job, &PrintSystemJob::send);
-    connect(this, &PrintJob::cancelAsked, job, &PrintSystemJob::cancel);
     // A thread that cannot start is heard as silence, and the watch tells the user.
     worker->thread.start();
     watchdog.start();
@@ -166,13 +212,16 @@ void PrintJob::endDocument()
     // A document that failed, or that holds nothing, has nothing to send: the job waiting for
     // it is let go.
     if (drawFailure) {
-        emit cancelAsked(QPrivateSignal());
+        if (worker)
+            emit worker->requests.cancelAsked();
         return onEnded({PrintResult::Failed, drawFailure, printer});
     }
-    if (document.isEmpty())
+    if (document.isEmpty() || stage == PrintStage::Cancelling)
         return cancel();
+    if (!worker)
+        return;
     sent = true;
-    emit documentDrawn({document, title}, QPrivateSignal());
+    emit worker->requests.documentDrawn({document, title});
     watchdog.start();
 }
 
@@ -180,7 +229,8 @@ void PrintJob::cancel()
 {
     if (over || stage == PrintStage::Cancelling)
         return;
-    emit cancelAsked(QPrivateSignal());
+    if (worker)
+        emit worker->requests.cancelAsked();
     onStage(PrintStage::Cancelling);
 }
 
@@ -238,3 +288,5 @@ void PrintJob::onSilence()
         silent.sent = PrintFailure::SentJob::Kept;
     onEnded({PrintResult::Failed, silent, printer, number});
 }
+
+#include "PrintJob.moc"

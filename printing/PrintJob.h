@@ -43,11 +43,6 @@ public:
     // Takes the job back: ended, Cancelled (Completed when it had printed already).
     void cancel();
 
-signals:
-    // To the print system's job, queued to its thread.
-    void documentDrawn(const PrintDocument& document, QPrivateSignal);
-    void cancelAsked(QPrivateSignal);
-
 private:
     void onPrinterFound(const QString& name, const QPageLayout& page);
     void onStage(PrintStage next);
