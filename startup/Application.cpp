@@ -46,6 +46,20 @@ QIcon BuiltInIcon()
     return icon;
 }
 
+// The desktop's face, for the Latin text it has, before the Japanese ones; not fontconfig's
+// generic names, which Qt lists as families without a face of their own and never draws in: a
+// text in one is drawn in the faces after it, once Qt has sorted every installed face for each
+// script the text has. Where none of the Japanese faces is installed, the generic name stays,
+// for fontconfig to find a likeness.
+QStringList DefaultFaceFirst(const QString& family)
+{
+    static const QStringList generic = {QStringLiteral("Sans Serif"), QStringLiteral("Serif"),
+                                        QStringLiteral("Monospace")};
+    if (JapaneseGothicInstalled() && generic.contains(family))
+        return {};
+    return {family};
+}
+
 } // namespace
 
 void SetUpApplication(QApplication& app)
@@ -71,7 +85,7 @@ void SetUpApplication(QApplication& app)
     // default face has no Japanese glyphs of its own, and fontconfig's choice for them would
     // take kana from a fixed-width face.
     QFont font = QApplication::font();
-    font.setFamilies(QStringList{font.family()} + InstalledJapaneseGothic());
+    font.setFamilies(DefaultFaceFirst(font.family()) + InstalledJapaneseGothic());
     font.setPointSizeF(9);
     QApplication::setFont(font);
 }
