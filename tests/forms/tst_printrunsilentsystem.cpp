@@ -76,10 +76,12 @@ void TestPrintRunSilentSystem::theWindowTellsTheEndAsTheJobTellsIt_data()
         << true;
     QTest::newRow("printed") << PrintEnd{PrintResult::Completed, std::nullopt, "a4", 7}
                              << QStringLiteral("印刷が終了しました") << true;
-    QTest::newRow("failed")
-        << PrintEnd{PrintResult::Failed, PrintFailure{PrintFailure::Kind::PrinterStopped, "a%2b"},
-                    "a%2b", 0}
-        << QStringLiteral("印刷できませんでした。\nプリンター「a%2b」が停止しています。") << false;
+    QTest::newRow("failed") << PrintEnd{PrintResult::Failed,
+                                        PrintFailure{PrintFailure::Kind::PrinterStopped, "a%2b"},
+                                        "a%2b", 0}
+                            << QStringLiteral(
+                                   "印刷できませんでした。\nプリンター「a%2b」が停止しています。")
+                            << false;
     QTest::newRow("cancelled") << PrintEnd{PrintResult::Cancelled} << QString() << false;
 }
 
