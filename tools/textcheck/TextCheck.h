@@ -7,10 +7,6 @@
 #include <QList>
 #include <QString>
 
-// Columns of a printed line: a character of one byte in code page 932 takes one, of two bytes two;
-// the printout's type is sized for the longest line of full-width characters.
-constexpr int MaxLineWidth = 2 * LongestLine;
-
 // A reading, print head and five files, must fit two pages of the printout.
 constexpr int MaxReadingPages = 2;
 
