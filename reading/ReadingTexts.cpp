@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 QString FullWidthNumber(int number)
 {
@@ -85,11 +86,11 @@ QString ReadErrorText(const ReadError& error)
         what = QStringLiteral("占いの文章ファイル「%1」を読めません。").arg(name);
         break;
     case ReadError::Kind::BadText: {
-        const QString where = error.fault.line > 0
-                                  ? QStringLiteral("占いの文章ファイル「%1」の %2 行目は、")
-                                        .arg(name)
-                                        .arg(error.fault.line)
-                                  : QStringLiteral("占いの文章ファイル「%1」は、").arg(name);
+        const QString where =
+            error.fault.line > 0
+                ? QStringLiteral("占いの文章ファイル「%1」の %2 行目は、")
+                      .arg(name, QLocale(QLocale::Japanese).toString(error.fault.line))
+                : QStringLiteral("占いの文章ファイル「%1」は、").arg(name);
         what = where + QStringLiteral("表示も印刷もできません。\n") + error.fault.words + u'。';
         break;
     }
