@@ -125,9 +125,9 @@ void TestTextRules::refusedByBothInTheSameWords()
     QCOMPARE(Described(error->fault.line, error->fault.words), Described(line, words));
     // What the user reads names the file and the line, then says what is wrong.
     const QString told = ReadErrorText(*error);
-    const QString where =
-        line > 0 ? QStringLiteral("占いの文章ファイル「%1」の %2 行目は、").arg(name).arg(line)
-                 : QStringLiteral("占いの文章ファイル「%1」は、").arg(name);
+    const QString where = line > 0 ? QStringLiteral("占いの文章ファイル「%1」の %2 行目は、")
+                                         .arg(name, QLocale(QLocale::Japanese).toString(line))
+                                   : QStringLiteral("占いの文章ファイル「%1」は、").arg(name);
     QVERIFY2(told.startsWith(where + QStringLiteral("表示も印刷もできません。\n") + words + u'。'),
              qPrintable(told));
 }

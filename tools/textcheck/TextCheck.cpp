@@ -9,6 +9,7 @@
 #include "reading/ReadingTexts.h"
 #include "reading/TextRules.h"
 #include "reading/WholeFile.h"
+#include "tools/textcheck/Wording.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -199,22 +200,22 @@ void CheckHeading(const QString& line, int number, const Heading& expected, Find
                   .arg(rest.mid(close + 1)));
 }
 
-// The titles, the natal files' ◆ and the month files' ◇ section headings.
-bool IsHeading(QStringView text)
-{
-    return text.startsWith(u'【') || text.startsWith(u'◆') || text.startsWith(u'◇');
-}
-
 // What it means for a page to end after a line: between paragraphs (after an empty line, a
 // paragraph's last line or the file's last line) it is fine; a heading would stand alone at the
 // foot of the page, away from what it heads.
 enum class PageEnd : std::uint8_t { Fine, InParagraph, OnHeading };
 
-QList<PageEnd> PageEnds(QByteArrayView bytes)
+QStringList DecodedLines(const QList<Line>& lines)
 {
     QStringList texts;
-    for (const Line& line : SplitLines(bytes, MaxFileLinesOfAReading))
+    for (const Line& line : lines)
         texts.append(DecodeCp932(line.bytes));
+    return texts;
+}
+
+QList<PageEnd> PageEnds(QByteArrayView bytes)
+{
+    const QStringList texts = DecodedLines(SplitLines(bytes, MaxFileLinesOfAReading));
     QList<PageEnd> ends;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (IsHeading(texts[i]))
@@ -527,6 +528,16 @@ void CheckTrailingBlankLines(const QList<Line>& lines, Findings& findings)
 
 } // namespace
 
+bool IsHeading(QStringView text)
+{
+    return text.startsWith(u'【') || text.startsWith(u'◆') || text.startsWith(u'◇');
+}
+
+QString Columns(const QList<qsizetype>& offsets)
+{
+    return ColumnsText(offsets);
+}
+
 QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView bytes)
 {
     Findings findings(fileName);
@@ -548,6 +559,10 @@ QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView byte
     for (qsizetype i = 0; i < lines.size(); ++i)
         CheckLine(lines[i], static_cast<int>(i + 1), shape, findings);
     CheckTrailingBlankLines(lines, findings);
+    if (!shape.utf8) {
+        for (const TextFinding& finding : CheckWording(fileName, DecodedLines(lines)))
+            findings.add(finding.line, finding.fault, finding.message);
+    }
     return findings.sorted();
 }
 
@@ -557,6 +572,7 @@ QList<TextFinding> CheckReadingFolder(const QString& folder)
     const QStringList present = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     QList<TextFinding> findings;
     QHash<QString, QList<PageEnd>> fileLines;
+    QList<std::pair<QString, QStringList>> dayTexts;
     for (const QString& name : AllReadingFileNames()) {
         const QFileInfo info(dir.filePath(name));
         if (!info.exists()) {
@@ -589,7 +605,10 @@ QList<TextFinding> CheckReadingFolder(const QString& folder)
         }
         findings.append(CheckReadingText(name, bytes));
         fileLines.insert(name, PageEnds(bytes));
+        if (IsDayFile(name))
+            dayTexts.append({name, DecodedLines(SplitLines(bytes, MaxFileLinesOfAReading))});
     }
+    findings.append(CheckSharedClosings(dayTexts));
     if (fileLines.size() == qsizetype(AllReadingFileNames().size()))
         findings.append(CheckReadings(folder, fileLines));
     return findings;

@@ -31,6 +31,9 @@ struct TextFinding {
         ReadingTooLong,
         PageEndInParagraph,
         PageEndOnHeading,
+        Spelling,
+        BirthSeasonOrYear,
+        SharedClosing,
     };
 
     QString file;
