@@ -1,5 +1,5 @@
-#include "startup/Application.h"
 #include "forms/Form2.h"
+#include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrivateScheduler.h"
