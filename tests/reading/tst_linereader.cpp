@@ -4,7 +4,12 @@
 #include "tests/support/Fixtures.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QTest>
+
+#include <functional>
+#include <optional>
 
 namespace
 {
@@ -22,6 +27,33 @@ QString EndName(RawLine::End end)
         break;
     }
     return QStringLiteral("none");
+}
+
+// Memory this process holds at the most, in bytes, since the last call; each call sets the peak
+// back to what it holds then, so that two calls measure what came between them.
+qint64 PeakResidentBytesSinceLastCall()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 peak = 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            peak = line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");
+    return peak;
+}
+
+// How much more memory than at its start this process held at the most while work ran.
+qint64 PeakGrowthOf(const std::function<void()>& work)
+{
+    PeakResidentBytesSinceLastCall();
+    const qint64 start = PeakResidentBytesSinceLastCall();
+    work();
+    return PeakResidentBytesSinceLastCall() - start;
 }
 
 QString KindName(TextFault::Kind kind)
@@ -73,6 +105,9 @@ private slots:
     void refusesATextThatBreaksARule_data();
     void refusesATextThatBreaksARule();
     void aReadingHoldsWhatTheListCounts();
+    void sizeIsLookedAtBeforeReading_data();
+    void sizeIsLookedAtBeforeReading();
+    void linesAreCountedAsTheyAreSplit();
 
 private:
     TestFolder folder;
@@ -310,6 +345,56 @@ void TestLineReader::aReadingHoldsWhatTheListCounts()
     QCOMPARE(error->fault.line, rest + 1);
     QCOMPARE(error->path, oneMore);
     QCOMPARE(lines.size(), MaxFileLinesOfAReading);
+}
+
+void TestLineReader::sizeIsLookedAtBeforeReading_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("the largest a reading can need") << MaxTextBytes << true;
+    QTest::newRow("a byte more") << MaxTextBytes + 1 << false;
+    QTest::newRow("300 MB") << qint64(300'000'000) << false;
+    QTest::newRow("2 GB") << qint64(2'147'483'648) << false;
+}
+
+// Files of nothing but their size (sparse: no room taken on the disk), of line ends read as
+// lines: refused by their size as soon as they are opened, before a byte is read.
+void TestLineReader::sizeIsLookedAtBeforeReading()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    const QString path = write("35.txt", QByteArray());
+    QVERIFY(QFile::resize(path, size));
+    std::optional<ReadError> error;
+    const qint64 growth = PeakGrowthOf([&] { error = ReadLines(path, [](QStringView) {}); });
+    if (read) {
+        // Of NUL, which a text may not hold.
+        QVERIFY(error.has_value());
+        QCOMPARE(error->fault.kind, TextFault::Kind::ControlCharacter);
+        return;
+    }
+    QVERIFY(error.has_value());
+    QCOMPARE(error->kind, ReadError::Kind::BadText);
+    QCOMPARE(error->fault, TooLargeFault(size));
+    QVERIFY2(error->fault.words.contains(QLocale(QLocale::Japanese).toString(size)),
+             qPrintable(error->fault.words));
+    QVERIFY2(growth < 4 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 bytes more at the peak").arg(growth)));
+}
+
+// A file within the size a reading can need, all line ends: refused at the line past the
+// limit, with no list of its two and a half million lines made on the way.
+void TestLineReader::linesAreCountedAsTheyAreSplit()
+{
+    const QString path = write("35.txt", QByteArray(MaxTextBytes, '\n'));
+    std::optional<ReadError> error;
+    const qint64 peak = PeakGrowthOf([&] { error = ReadLines(path, [](QStringView) {}); });
+    QVERIFY(error.has_value());
+    QCOMPARE(error->fault, TooManyLinesFault(MaxFileLinesOfAReading + 1));
+    // The bytes and their decoding, three times their size, and a little: a list of the lines
+    // would take ten times as much.
+    QVERIFY2(peak < 4 * MaxTextBytes,
+             qPrintable(QStringLiteral("%1 bytes more at the peak").arg(peak)));
 }
 
 QTEST_APPLESS_MAIN(TestLineReader)
