@@ -290,8 +290,7 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
     return QString();
 }
 
-const QString LookAtThePaper =
-    QStringLiteral("用紙が出ていなければ、もう一度印刷してください。");
+const QString LookAtThePaper = QStringLiteral("用紙が出ていなければ、もう一度印刷してください。");
 
 // What the printer or the scheduler left untold, in words that claim neither that the page
 // came out nor that it did not; nothing for a failure.
