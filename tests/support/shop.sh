@@ -14,6 +14,7 @@
 #                                  and no printer's address
 #   shop.sh printer-off DIR        the shop's printer switched off (killed)
 #   shop.sh printer-on DIR         and on again, at the same address, its jobs forgotten
+#                                  (while DIR/printer-busy is there, it takes its time over a job)
 #   shop.sh scheduler DIR NAME ACTION [OPTIONS]
 #                                  private-cupsd.sh's ACTION (stop, crash, relaunch…) for the
 #                                  scheduler NAME
@@ -78,8 +79,10 @@ add_queue() {
 }
 
 start_printer_of_the_shop() {
-    # A job takes a second, not the quarter of a minute ippeveprinter takes by itself.
-    printf '#!/bin/sh\nsleep 1\n' >"$dir/conf/print-a-page"
+    # A job takes a second, not the quarter of a minute ippeveprinter takes by itself, and as
+    # long as DIR/printer-busy is there: the printer is busy with it.
+    printf '#!/bin/sh\nsleep 1\nwhile [ -e "%s/printer-busy" ]; do sleep 0.1; done\n' "$dir" \
+        >"$dir/conf/print-a-page"
     chmod 755 "$dir/conf/print-a-page"
     start_printer shop "$PrinterPort" -a "$A4Attributes" -c "$dir/conf/print-a-page"
 }
