@@ -2,6 +2,7 @@
 #include "printing/PrintFailure.h"
 #include "tests/forms/CounterProgram.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PrintQueue.h"
 #include "tests/support/Shop.h"
 
 #include <QApplication>
@@ -41,22 +42,9 @@ void Note(const QString& setUp, const CounterRun& run, const QString& happened)
 QList<int> SubscriptionsAt(const QString& server, const QString& queue)
 {
     const AskingScheduler asking(server);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                     "/printers/%s", queue.toUtf8().constData());
-    ipp_t* request = ippNewRequest(IPP_OP_GET_SUBSCRIPTIONS);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddBoolean(request, IPP_TAG_OPERATION, "my-subscriptions", 0);
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     QList<int> found;
-    for (ipp_attribute_t* attribute =
-             ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER);
-         attribute;
-         attribute = ippFindNextAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER))
-        found.append(ippGetInteger(attribute, 0));
-    ippDelete(response);
+    for (const HeldSubscription& subscription : HeldSubscriptions(queue))
+        found.append(subscription.id);
     return found;
 }
 
@@ -83,6 +71,7 @@ private slots:
     void theServersPrinterNeedNotBeReachedFromTheCounter();
     void aServerWithoutRoomForSubscriptionsTellsTheEndTruly_data();
     void aServerWithoutRoomForSubscriptionsTellsTheEndTruly();
+    void aJobTheServerWillNotNameIsTakenBack();
 
 private:
     std::optional<QTemporaryDir> home; // the counter's, for its client.conf
@@ -303,6 +292,26 @@ void TestShop::aServerWithoutRoomForSubscriptionsTellsTheEndTruly()
     Note(QStringLiteral("server with MaxSubscriptions taken, %1")
              .arg(QLatin1String(QTest::currentDataTag())),
          run, QStringLiteral("printed by the test backend"));
+}
+
+// A server whose policy tells only its administrators a job's uuid: the clerk's program
+// cannot tell its job's end from another's that might take its number, takes it back and says
+// why.
+void TestShop::aJobTheServerWillNotNameIsTakenBack()
+{
+    QProcessEnvironment environment = CounterProgram::environment(
+        Shop::serverAddress(), home->path(), QStringLiteral("secretive"));
+    environment.insert(QStringLiteral("CUPS_USER"), QStringLiteral("clerk"));
+
+    const CounterRun run = CounterProgram::print(environment, {}, {}, 60s);
+
+    QVERIFY2(run.ended, qPrintable(run.story()));
+    QCOMPARE(run.told, QStringList{ReadingPrintFailureText({PrintFailure::Kind::JobNotFollowed,
+                                                            QStringLiteral("secretive"), QString(),
+                                                            PrintFailure::SentJob::TakenBack})});
+    QVERIFY(!run.reset);
+    Note(QStringLiteral("server whose policy hides a job's uuid from its owner"), run,
+         QStringLiteral("job taken back before it printed"));
 }
 
 int main(int argc, char* argv[])
