@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// Why a printout did not print; PrintFailureText says it to the user.
+// Why a printout did not print; PrintFailureText (printing/PrintWords.h) says it to the user.
 struct PrintFailure {
     enum class Kind {
         // Drawing the document
@@ -11,7 +11,16 @@ struct PrintFailure {
         PageNotStarted,
         DocumentNotEnded,
         DocumentAlreadyFinished,
-        NoPrintModule, // the part that talks to CUPS did not load; detail: the loader's words
+        // The part that talks to CUPS, the plugin beside the program, cannot be used; detail: its
+        // path, and for NoPrintModule the loader's words, which name it.
+        PrintModuleMissing,
+        PrintModuleIsAFolder,
+        PrintModuleUnreadable,
+        PrintModuleEmpty,
+        PrintModuleTruncated,
+        PrintModuleNotAPlugin, // a file of some other kind, or a plugin of another program
+        PrintModuleOfAnotherBuild,
+        NoPrintModule, // it did not load, for a reason of the loader's
         // Talking to the scheduler
         NoScheduler,
         SchedulerTimedOut, // one exchange had no answer; detail: the seconds it waited, if known
@@ -29,10 +38,19 @@ struct PrintFailure {
         JobStopped,
         NotTakenBack, // the user's cancel did not reach the job
         JobLost,      // the scheduler started again and knows the job no more
-        JobVanished,  // gone from the scheduler, which never said how it ended
+        // The scheduler did not say which job it made (its uuid), so that its end could not be
+        // told from another's; detail: what CUPS says, if anything.
+        JobNotFollowed,
         PrinterDeleted,
+        // Not told as printed, nor as failed: whether it printed, only the paper tells.
+        // Gone from the scheduler, which never said how it ended.
+        JobVanished,
         // The job completed, with the signs a printer restarted during it leaves.
         MaybeNotPrinted,
+        // The job completed, but nothing of its own confirms that it printed: its printer said,
+        // from before it, that it had lost a job, or (detail: the scheduler's host and port) the
+        // scheduler it was passed on to does not confirm that it printed there.
+        NotConfirmed,
     };
     // What became of a document already sent.
     enum class SentJob { None, TakenBack, Kept };
@@ -45,7 +63,3 @@ struct PrintFailure {
     // where CUPS gives no detail of its own.
     QStringList reasons{};
 };
-
-// What to tell the user: 「印刷できませんでした。」, then why, and what became of a document
-// already sent; numbers written as number writes them.
-QString PrintFailureText(const PrintFailure& failure, QString (*number)(int));

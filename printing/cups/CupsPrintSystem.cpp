@@ -5,9 +5,14 @@
 #include "printing/cups/PrinterReach.h"
 #include "printing/cups/SchedulerConnection.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
+#include <QScopeGuard>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <optional>
 
@@ -75,17 +80,54 @@ bool Lasted(QElapsedTimer& since, bool seen, std::chrono::milliseconds grace = T
     return since.isValid() && since.elapsed() >= grace.count();
 }
 
+// One job of the print system on CUPS, worked on the program's thread for it, a step a call: the
+// printer looked for, then the document sent and followed. Its waits, and libcups' own, run that
+// thread's events, so that the program's cancel, queued to it, comes in between two exchanges with
+// the scheduler, and the job answers it before the next.
+class CupsPrintJob : public PrintSystemJob
+{
+public:
+    CupsPrintJob();
+
+    void findPrinter() override;
+    void send(const PrintDocument& document) override;
+    void cancel() override;
+
+    // Runs the thread's events for up to interval; whether the job is to stop by then, cancelled
+    // or given up.
+    bool cancelledWithin(std::chrono::milliseconds interval);
+
+private:
+    // Whether a wait for the scheduler ends early: the program has given up on the job, or has
+    // cancelled it while nothing was sent, with nothing to take back.
+    bool givenUp();
+    void endLooking(const PrintFailure& failure);
+
+    SchedulerConnection scheduler;
+    std::optional<DefaultDestination> destination;
+    bool working = false; // in a step, which answers a cancel that comes meanwhile
+    bool sending = false; // the document is on its way to the scheduler, or there
+    bool cancelAsked = false;
+    bool over = false;
+    QEventLoop* waiting = nullptr;
+};
+
 // One job on the default destination, in the order it happens: sent, then followed until it
 // has printed, is held to be released, or has failed. Each step returns whether the job goes
 // on; one that ends it has told the task how.
 class CupsJob
 {
 public:
-    CupsJob(PrintTask& asked, SchedulerConnection& connection, const DefaultDestination& found)
+    CupsJob(CupsPrintJob& asked, SchedulerConnection& connection, const DefaultDestination& found)
         : task(asked), scheduler(connection), destination(found), printer(found.name()),
           follower(connection, found.queue())
     {
     }
+    // Once the job has ended at the scheduler and the user was told, its document is removed
+    // from there: what the customer's reading holds is never left in the spool.
+    ~CupsJob() { forget(); }
+    CupsJob(const CupsJob&) = delete;
+    CupsJob& operator=(const CupsJob&) = delete;
 
     bool send(const PrintDocument& document);
     void follow();
@@ -97,13 +139,17 @@ private:
     bool answerSilence(const JobLook& seen);
     bool answerEnd(const JobLook& seen, const std::optional<JobStatus>& status);
     bool answerHold(const JobStatus& status);
-    bool answerTrouble(const JobStatus& status, const PrinterStatus& printerStatus);
-    void tellCondition(const JobStatus& status, const PrinterStatus& printerStatus);
+    bool answerTrouble(const JobStatus& status, const JobLook& seen);
+    void tellCondition(const JobStatus& status, const JobLook& seen);
+    // A job that the scheduler did not say which it is cannot be followed truly.
+    bool failToFollow();
     // The job as the scheduler answers on it, else as its last event told, once the scheduler
     // forgot it.
     std::optional<JobStatus> statusOf(const JobLook& seen) const;
-    // A completion, with the signs a printer leaves that restarted in the middle of the job.
+    // A completion, told by the job's own signs: those a printer leaves that restarted in the
+    // middle of the job, and where none can tell, that the printer did not confirm it.
     bool completed(const JobStatus& status);
+    void forget();
     // Takes the job back; whether it is gone for good.
     bool takeBack();
     PrintFailure::SentJob takenBackOrKept()
@@ -112,23 +158,23 @@ private:
     }
     bool end(Result result)
     {
-        task.ended(result, std::nullopt);
+        task.ended({result, std::nullopt, printer, job});
         return false;
     }
     bool fail(const PrintFailure& failure)
     {
-        task.ended(Result::Failed, failure);
+        task.ended({Result::Failed, failure, printer, job});
         return false;
     }
 
-    PrintTask& task;
+    CupsPrintJob& task;
     SchedulerConnection& scheduler;
     const DefaultDestination& destination;
     const QString printer;
     JobFollower follower;
-    PrinterReach reach;
     PrinterCondition told;
     int job = 0;
+    bool endedThere = false; // completed, cancelled or aborted at the scheduler
     // Each valid while the job is held to be released, or it or its printer is in trouble, or
     // the scheduler is not heard.
     QElapsedTimer held;
@@ -161,8 +207,7 @@ bool CupsJob::send(const PrintDocument& document)
     }
     if (sent) {
         task.jobSent(job);
-        follower.follow(job);
-        return true;
+        return follower.follow(job) || failToFollow();
     }
     const PrintFailure failure = scheduler.timedOut()
                                      ? scheduler.failure()
@@ -190,8 +235,8 @@ void CupsJob::follow()
         const std::optional<JobStatus> status = statusOf(seen);
         if (!answerEnd(seen, status))
             return;
-        tellCondition(*status, seen.printer);
-        if (!answerHold(*status) || !answerTrouble(*status, seen.printer))
+        tellCondition(*status, seen);
+        if (!answerHold(*status) || !answerTrouble(*status, seen))
             return;
         task.stageChanged(status->state == IPP_JSTATE_PROCESSING ? Stage::Printing
                                                                  : Stage::Waiting);
@@ -210,12 +255,46 @@ std::optional<JobStatus> CupsJob::statusOf(const JobLook& seen) const
     return seen.job;
 }
 
+bool CupsJob::failToFollow()
+{
+    if (scheduler.timedOut()) {
+        PrintFailure lost = scheduler.failure();
+        lost.sent = takenBackOrKept();
+        return fail(lost);
+    }
+    const QString said = cupsLastError() > IPP_STATUS_OK_CONFLICTING
+                             ? QString::fromUtf8(cupsLastErrorString())
+                             : QString();
+    return fail({PrintFailure::Kind::JobNotFollowed, printer, said, takenBackOrKept()});
+}
+
 bool CupsJob::completed(const JobStatus& status)
 {
-    if (follower.printerLostTheJob() ||
-        status.reasons.contains(QLatin1String("job-completed-with-errors")))
-        return fail({PrintFailure::Kind::MaybeNotPrinted, printer});
+    using Kind = PrintFailure::Kind;
+    endedThere = true;
+    if (status.reasons.contains(QLatin1String("job-completed-with-errors")))
+        return fail({Kind::MaybeNotPrinted, printer});
+    switch (follower.completion()) {
+    case Completion::Printed:
+        break;
+    case Completion::PrinterRestarted:
+        return fail({Kind::MaybeNotPrinted, printer});
+    case Completion::CannotTell:
+        return fail({Kind::NotConfirmed, printer});
+    case Completion::NotConfirmedThere:
+        return fail({Kind::NotConfirmed, printer, follower.nextServer()});
+    }
     return end(Result::Completed);
+}
+
+void CupsJob::forget()
+{
+    if (!endedThere || job <= 0 || !scheduler.http() || scheduler.timedOut())
+        return;
+    // As cancel -x does; where the scheduler's policy keeps it from the job's owner, the
+    // scheduler keeps the document as long as it is set to (README).
+    scheduler.startExchange();
+    cupsCancelJob2(scheduler.http(), destination.queue(), job, 1);
 }
 
 // The user's cancel: a job that printed all the same is told as printed.
@@ -226,8 +305,10 @@ bool CupsJob::answerCancel()
     const std::optional<JobStatus> status = statusOf(seen);
     if (seen.answered && status && status->state == IPP_JSTATE_COMPLETED)
         return completed(*status);
-    if (cancelled || (status && status->state >= IPP_JSTATE_CANCELED))
+    if (cancelled || (status && status->state >= IPP_JSTATE_CANCELED)) {
+        endedThere = true;
         return end(Result::Cancelled);
+    }
     return fail({PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
 }
 
@@ -263,20 +344,23 @@ bool CupsJob::answerEnd(const JobLook& seen, const std::optional<JobStatus>& sta
     case IPP_JSTATE_COMPLETED:
         return completed(*status);
     case IPP_JSTATE_CANCELED:
+        endedThere = true;
         return fail({Kind::JobCancelled, printer, status->message, {}, status->reasons});
     case IPP_JSTATE_ABORTED:
+        endedThere = true;
         return fail({Kind::JobAborted, printer, status->message, {}, status->reasons});
     default:
         return true;
     }
 }
 
-// Only while the job is at the printer is the printer the one to look at, or to try.
-void CupsJob::tellCondition(const JobStatus& status, const PrinterStatus& printerStatus)
+// While the job is at a printer, the printer is the one that prints it, as the job says: the
+// member of a class, the queue itself; and only then does what its backend says of reaching it
+// concern the job.
+void CupsJob::tellCondition(const JobStatus& status, const JobLook& seen)
 {
-    PrinterCondition condition = printerStatus.condition;
-    condition.unreachable = status.state == IPP_JSTATE_PROCESSING &&
-                            reach.unreachable(condition, printerStatus.deviceUri);
+    PrinterCondition condition = seen.jobPrinter.value_or(seen.printer.condition);
+    condition.unreachable = status.state == IPP_JSTATE_PROCESSING && SaysUnreachable(condition);
     if (condition == told)
         return;
     told = condition;
@@ -290,10 +374,11 @@ bool CupsJob::answerHold(const JobStatus& status)
     return !Lasted(held, hold.has_value()) || end(*hold);
 }
 
-bool CupsJob::answerTrouble(const JobStatus& status, const PrinterStatus& printerStatus)
+bool CupsJob::answerTrouble(const JobStatus& status, const JobLook& seen)
 {
-    const bool printerStopped = printerStatus.state == IPP_PSTATE_STOPPED;
-    const QStringList errors = PrinterErrors(printerStatus.condition);
+    const PrinterCondition& condition = seen.jobPrinter.value_or(seen.printer.condition);
+    const bool printerStopped = seen.printer.state == IPP_PSTATE_STOPPED;
+    const QStringList errors = PrinterErrors(condition);
     const bool jobStopped = status.state == IPP_JSTATE_STOPPED;
     const bool inTrouble = !HoldOf(status) && (printerStopped || jobStopped || !errors.isEmpty());
     if (!Lasted(trouble, inTrouble))
@@ -302,15 +387,93 @@ bool CupsJob::answerTrouble(const JobStatus& status, const PrinterStatus& printe
     if (printerStopped)
         return fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
     if (!errors.isEmpty())
-        return fail({PrintFailure::Kind::PrinterError, printer, printerStatus.condition.message,
-                     sent, errors});
+        return fail({PrintFailure::Kind::PrinterError, printer, condition.message, sent, errors});
     return fail({PrintFailure::Kind::JobStopped, printer, status.message, sent});
 }
 
 bool CupsJob::takeBack()
 {
     scheduler.startExchange();
-    return cupsCancelJob2(scheduler.http(), destination.queue(), job, 0) == IPP_STATUS_OK;
+    const bool cancelled =
+        cupsCancelJob2(scheduler.http(), destination.queue(), job, 0) == IPP_STATUS_OK;
+    endedThere = endedThere || cancelled;
+    return cancelled;
+}
+
+CupsPrintJob::CupsPrintJob()
+    : scheduler([this] { return givenUp(); },
+                [this] {
+                    exchangeStarted();
+                    // A cancel queued meanwhile comes in before the exchange, and its waits end.
+                    QCoreApplication::processEvents();
+                })
+{
+    connect(this, &PrintJobEvents::ended, this, [this] { over = true; });
+}
+
+void CupsPrintJob::findPrinter()
+{
+    working = true;
+    const auto idle = qScopeGuard([this] { working = false; });
+    if (!scheduler.open())
+        return endLooking(scheduler.failure());
+    destination.emplace(scheduler);
+    if (const std::optional<PrintFailure>& failure = destination->failure())
+        return endLooking(*failure);
+    if (cancelAsked)
+        return ended({Result::Cancelled});
+    printerFound(destination->name(), destination->page());
+}
+
+// A cancel while the printer was looked for is the end, whatever came of the looking: the waits
+// it cut short fail.
+void CupsPrintJob::endLooking(const PrintFailure& failure)
+{
+    ended(cancelAsked ? PrintEnd{Result::Cancelled} : PrintEnd{Result::Failed, failure});
+}
+
+void CupsPrintJob::send(const PrintDocument& document)
+{
+    if (over || !destination)
+        return;
+    working = true;
+    sending = true;
+    const auto idle = qScopeGuard([this] { working = false; });
+    CupsJob job(*this, scheduler, *destination);
+    if (job.send(document))
+        job.follow();
+}
+
+void CupsPrintJob::cancel()
+{
+    if (over || cancelAsked)
+        return;
+    cancelAsked = true;
+    if (waiting)
+        waiting->quit();
+    // Between the printer found and the document: nothing to take back.
+    if (!working)
+        ended({Result::Cancelled, std::nullopt, destination ? destination->name() : QString()});
+}
+
+bool CupsPrintJob::cancelledWithin(std::chrono::milliseconds interval)
+{
+    QCoreApplication::processEvents();
+    if (!cancelAsked && !QThread::currentThread()->isInterruptionRequested() &&
+        interval.count() > 0) {
+        QEventLoop wait;
+        QTimer::singleShot(interval, &wait, &QEventLoop::quit);
+        waiting = &wait;
+        wait.exec();
+        waiting = nullptr;
+    }
+    return cancelAsked || QThread::currentThread()->isInterruptionRequested();
+}
+
+bool CupsPrintJob::givenUp()
+{
+    QCoreApplication::processEvents();
+    return QThread::currentThread()->isInterruptionRequested() || (cancelAsked && !sending);
 }
 
 } // namespace
@@ -322,24 +485,7 @@ class CupsPrintSystem : public QObject, public PrintSystem
     Q_INTERFACES(PrintSystem)
 
 public:
-    void print(PrintTask& task) override
-    {
-        SchedulerConnection scheduler([&task] { return task.abandoned(); },
-                                      [&task] { task.exchangeStarted(); });
-        if (!scheduler.open())
-            return task.ended(Result::Failed, scheduler.failure());
-        const DefaultDestination destination(scheduler);
-        if (destination.failure())
-            return task.ended(Result::Failed, destination.failure());
-        task.printerFound(destination.name(), destination.page());
-
-        const std::optional<PrintDocument> document = task.document();
-        if (!document)
-            return task.ended(Result::Cancelled, std::nullopt);
-        CupsJob job(task, scheduler, destination);
-        if (job.send(*document))
-            job.follow();
-    }
+    PrintSystemJob* newJob() override { return new CupsPrintJob; }
 };
 
 #include "CupsPrintSystem.moc"
