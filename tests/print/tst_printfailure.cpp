@@ -14,6 +14,7 @@ class TestPrintFailure : public QObject
 private slots:
     void saysWhatWentWrong_data();
     void saysWhatWentWrong();
+    void aCompletionThatMayNotHavePrintedIsNotCalledAFailure_data();
     void aCompletionThatMayNotHavePrintedIsNotCalledAFailure();
 };
 
@@ -59,9 +60,14 @@ void TestPrintFailure::saysWhatWentWrong_data()
     row("the scheduler started again and lost the job", {Kind::JobLost, q},
         "印刷のシステム（CUPS）が印刷の途中で起動し直したので、送った印刷はなくなりました。"
         "もう一度印刷してください。");
-    row("the job gone without its end told", {Kind::JobVanished, q},
-        "送った印刷が、どう終わったかを知らせないまま印刷のシステム（CUPS）から消えました。"
-        "印刷されたかどうか、プリンター「a4/kyusei」で確かめてください。");
+    row("the scheduler did not say which job it made, which was taken back",
+        {Kind::JobNotFollowed, q, {}, SentJob::TakenBack},
+        "印刷のシステム（CUPS）が、送った印刷がどれかを答えないので、印刷を見届けられません。\n"
+        "送った印刷は取り消しました。");
+    row("the scheduler refused to say which job it made, which stays there",
+        {Kind::JobNotFollowed, q, "Forbidden", SentJob::Kept},
+        "印刷のシステム（CUPS）が、送った印刷がどれかを答えないので、印刷を見届けられません"
+        "（Forbidden）。\n送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("the printer deleted during the job", {Kind::PrinterDeleted, q},
         "プリンター「a4/kyusei」が印刷の途中で削除されました。");
     row("job's thread silent", {Kind::SchedulerSilent}, "印刷のシステム（CUPS）が応答しません。");
@@ -148,13 +154,39 @@ void TestPrintFailure::saysWhatWentWrong()
     QCOMPARE(PrintFailureText(failure, FullWidthNumber), text);
 }
 
+// Neither that the page came out nor that it did not: what to look at, and what to do.
+void TestPrintFailure::aCompletionThatMayNotHavePrintedIsNotCalledAFailure_data()
+{
+    QTest::addColumn<PrintFailure>("failure");
+    QTest::addColumn<QString>("text");
+    const QString a4 = QStringLiteral("a4");
+    QTest::newRow("the printer restarted during the job")
+        << PrintFailure{Kind::MaybeNotPrinted, a4}
+        << QStringLiteral("プリンター「a4」は印刷を終えたと知らせましたが、途中で再起動したようで、"
+                          "印刷されていないことがあります。\n"
+                          "用紙が出ていなければ、もう一度印刷してください。");
+    QTest::newRow("the printer said from before that it had lost a job")
+        << PrintFailure{Kind::NotConfirmed, a4}
+        << QStringLiteral("プリンター「a4」は印刷を終えたと知らせましたが、前に印刷をなくしたことが"
+                          "あると知らせたままなので、印刷されたかどうかを確かめられません。\n"
+                          "用紙が出ていなければ、もう一度印刷してください。");
+    QTest::newRow("the print server it was passed on to does not confirm it")
+        << PrintFailure{Kind::NotConfirmed, QStringLiteral("relay"), QStringLiteral("server:631")}
+        << QStringLiteral("プリンター「relay」の印刷は印刷サーバー（server:631）に渡されましたが、"
+                          "そこで印刷されたことを確かめられませんでした。\n"
+                          "用紙が出ていなければ、もう一度印刷してください。");
+    QTest::newRow("the job gone without its end told")
+        << PrintFailure{Kind::JobVanished, QStringLiteral("a4/kyusei")}
+        << QStringLiteral("送った印刷が、どう終わったかを知らせないまま印刷のシステム（CUPS）から"
+                          "消えました。印刷されたかどうか、プリンター「a4/kyusei」で確かめてくださ"
+                          "い。\n用紙が出ていなければ、もう一度印刷してください。");
+}
+
 void TestPrintFailure::aCompletionThatMayNotHavePrintedIsNotCalledAFailure()
 {
-    QCOMPARE(
-        PrintFailureText({Kind::MaybeNotPrinted, QStringLiteral("a4")}, FullWidthNumber),
-        QStringLiteral("プリンター「a4」は印刷を終えたと知らせましたが、途中で再起動したようで、"
-                       "印刷されていないことがあります。\n"
-                       "用紙が出ていなければ、もう一度印刷してください。"));
+    QFETCH(PrintFailure, failure);
+    QFETCH(QString, text);
+    QCOMPARE(PrintFailureText(failure, FullWidthNumber), text);
 }
 
 QTEST_APPLESS_MAIN(TestPrintFailure)
