@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -205,6 +206,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reader's lines are the split's: as many, and joining back into the text of the whole
     // file, which decodes line by line as it does whole.
+    // The rules' own UTF-8 scan against Qt's decoder, from the first byte beyond ASCII.
+    const auto wide = std::find_if(bytes.begin(), bytes.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= 0x80;
+    });
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString asUtf8 = utf8.decode(bytes.sliced(wide - bytes.begin()));
+    Require(Utf8Fault(bytes).has_value() == (wide != bytes.end() && !utf8.hasError()),
+            "the UTF-8 scan and Qt's decoder differ");
+
     const int badLine = FirstBadLine(bytes, split);
     if (const auto lines = LinesReadTwice(WriteFile(bytes), split.size(), badLine)) {
         Require(!text.contains(QChar::ReplacementCharacter), "a bad byte was read as a character");

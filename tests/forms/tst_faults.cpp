@@ -3,6 +3,7 @@
 #include "reading/LineReader.h"
 #include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/Fixtures.h"
 
 #include <QClipboard>
@@ -199,8 +200,8 @@ void TestFaults::unreadableDayFile()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
-    if (fault == "mode" && geteuid() == 0)
-        QSKIP("root reads every file whatever its mode");
+    if (fault == "mode")
+        SKIP_UNLESS_FILE_MODES_HOLD();
     if (fault == "mode")
         QVERIFY(QFile::setPermissions(folder.filePath("35.txt"), QFileDevice::WriteOwner));
     else

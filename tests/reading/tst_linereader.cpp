@@ -105,6 +105,8 @@ private slots:
     void refusesATextThatBreaksARule_data();
     void refusesATextThatBreaksARule();
     void aReadingHoldsWhatTheListCounts();
+    void savedAsUtf8IsUtf8AsTheStandardHasIt_data();
+    void savedAsUtf8IsUtf8AsTheStandardHasIt();
     void sizeIsLookedAtBeforeReading_data();
     void sizeIsLookedAtBeforeReading();
     void linesAreCountedAsTheyAreSplit();
@@ -345,6 +347,30 @@ void TestLineReader::aReadingHoldsWhatTheListCounts()
     QCOMPARE(error->fault.line, rest + 1);
     QCOMPARE(error->path, oneMore);
     QCOMPARE(lines.size(), MaxFileLinesOfAReading);
+}
+
+void TestLineReader::savedAsUtf8IsUtf8AsTheStandardHasIt_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("kanji") << QStringLiteral("ok\r\n運勢").toUtf8() << true;
+    QTest::newRow("beyond the Basic Multilingual Plane") << QByteArray("\xF0\xA0\xAE\xB7") << true;
+    QTest::newRow("the last code point") << QByteArray("\xF4\x8F\xBF\xBF") << true;
+    QTest::newRow("ASCII alone, which is code page 932 too") << QByteArray("abc\r\n") << false;
+    QTest::newRow("an overlong NUL") << QByteArray("a\xC0\x80") << false;
+    QTest::newRow("an overlong slash of three bytes") << QByteArray("\xE0\x80\xAF") << false;
+    QTest::newRow("a surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("cut short at the end") << QByteArray("ok\xE9\x81") << false;
+    QTest::newRow("code page 932 kana") << QByteArray("\x82\xA0\x82\xA2") << false;
+}
+
+// Bytes beyond ASCII that are UTF-8 throughout, and nothing else, are a text saved as UTF-8.
+void TestLineReader::savedAsUtf8IsUtf8AsTheStandardHasIt()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QCOMPARE(Utf8Fault(bytes).has_value(), utf8);
 }
 
 void TestLineReader::sizeIsLookedAtBeforeReading_data()

@@ -1,5 +1,6 @@
 #include "reading/Cp932.h"
 #include "reading/ReadingFiles.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/Fixtures.h"
 #include "tools/textcheck/Spellings.h"
 #include "tools/textcheck/TextCheck.h"
@@ -9,8 +10,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace
 {
@@ -517,8 +516,8 @@ void TestTextCheck::unreadableFileGivesTheReasonInJapanese()
 {
     QFETCH(QString, fault);
     QFETCH(QString, line);
-    if (fault == "mode" && geteuid() == 0)
-        QSKIP("root reads every file whatever its mode");
+    if (fault == "mode")
+        SKIP_UNLESS_FILE_MODES_HOLD();
     QTemporaryDir folder;
     WriteCleanSet(folder.path());
     const QString file = QDir(folder.path()).filePath("12.txt");
