@@ -1,89 +1,120 @@
 #include "printing/SchedulerConnection.h"
 
-#include <QDateTime>
-
-#include <cerrno>
+#include <cstring>
+#include <strings.h>
 
 namespace
 {
 
-// How often a silent wait looks at the clock and at abandonment.
-constexpr double PollSeconds = 0.25;
+constexpr qint64 BoundMilliseconds = SchedulerAnswerSeconds * 1000;
+
+// The scheduler's address as the user would look for it, where it is another computer: a
+// local socket or localhost is this computer's own scheduler.
+QString RemoteServer()
+{
+    const char* host = cupsServer();
+    if (!host || host[0] == '/' || strcasecmp(host, "localhost") == 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(QString::fromUtf8(host), QString::number(ippPort()));
+}
+
+// Asks nothing, of anyone: for a thread whose connection has gone.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*)
+{
+    return nullptr;
+}
 
 } // namespace
 
-SchedulerConnection::SchedulerConnection(std::function<bool()> abandon,
+SchedulerConnection::SchedulerConnection(std::function<bool()> cancel,
                                          std::function<void()> started)
-    : abandoned(std::move(abandon)), exchangeStarted(std::move(started))
+    : cancelled(std::move(cancel)), exchangeStarted(std::move(started)), remote(RemoteServer())
 {
+    // libcups' own asks on the terminal the program was started from, and waits there. The
+    // callback is the calling thread's, as is everything libcups keeps.
+    cupsSetPasswordCB2(&SchedulerConnection::refuseLogin, this);
 }
 
 SchedulerConnection::~SchedulerConnection()
 {
     if (connection)
         httpClose(connection);
+    cupsSetPasswordCB2(&NoPassword, nullptr);
 }
 
 bool SchedulerConnection::open()
 {
     startExchange();
     connection = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              SchedulerAnswerSeconds * 1000, nullptr);
+                              int(BoundMilliseconds), nullptr);
     if (!connection) {
-        // libcups has closed its socket by now, so errno no longer says why; a connection that
-        // ran out of time has said so through cupsLastError.
-        gaveUp = cupsLastError() == IPP_STATUS_ERROR_TIMEOUT || errno == ETIMEDOUT;
+        // libcups has closed its socket by now, so errno no longer says why; a connect that
+        // ran out of time has used all of it.
+        connectTimedOut = cupsLastError() != IPP_STATUS_ERROR_CUPS_PKI &&
+                          exchangeClock.elapsed() >= BoundMilliseconds;
         return false;
     }
-    httpSetTimeout(connection, PollSeconds, &SchedulerConnection::keepWaiting, this);
+    // In seconds, as lp's own connection has it: libcups waits this long for each piece of an
+    // answer, and between some pieces without asking keepWaiting.
+    httpSetTimeout(connection, SchedulerAnswerSeconds, &SchedulerConnection::keepWaiting, this);
     return true;
 }
 
 void SchedulerConnection::startExchange()
 {
-    deadline.setRemainingTime(SchedulerAnswerSeconds * 1000);
+    // A wait that goes on from an exchange the scheduler let run out: the user is still
+    // waiting for it to answer.
+    if (!timedOut())
+        unansweredClock.start();
     exchangeClock.start();
     gaveUp = false;
+    connectTimedOut = false;
+    loginAsked = false;
     exchangeStarted();
 }
 
-int SchedulerConnection::keepWaiting(http_t* http, void* self)
+// libcups asks only after a whole bound of silence: the scheduler has not answered in time.
+int SchedulerConnection::keepWaiting(http_t*, void* self)
 {
-    auto* connection = static_cast<SchedulerConnection*>(self);
-    if (connection->abandoned())
-        return 0;
-    connection->heard(httpGetActivity(http));
-    if (connection->deadline.hasExpired()) {
-        connection->gaveUp = true;
-        return 0;
-    }
-    return 1;
+    static_cast<SchedulerConnection*>(self)->gaveUp = true;
+    return 0;
 }
 
-// Some calls of libcups ask more than one question on one exchange's clock. Each question sent
-// and each answer heard gives the wait after it a bound of its own, so that a scheduler that
-// answers every question within the bound is never given up on.
-void SchedulerConnection::heard(time_t activity)
+const char* SchedulerConnection::refuseLogin(const char*, http_t*, const char*, const char*,
+                                             void* self)
 {
-    if (activity == lastActivity)
-        return;
-    lastActivity = activity;
-    // libcups keeps whole seconds: the bound runs from the end of that second.
-    const qint64 remaining = (qint64(activity) + 1 + SchedulerAnswerSeconds) * 1000 -
-                             QDateTime::currentMSecsSinceEpoch();
-    if (remaining > deadline.remainingTime())
-        deadline.setRemainingTime(remaining);
-    exchangeStarted();
+    static_cast<SchedulerConnection*>(self)->loginAsked = true;
+    return nullptr;
+}
+
+bool SchedulerConnection::timedOut() const
+{
+    if (gaveUp || connectTimedOut)
+        return true;
+    // Between two pieces of an answer libcups waits the bound without asking, and then reports
+    // the answer unreadable: an exchange that failed on the connection after a whole bound.
+    return connection && httpGetStatus(connection) == HTTP_STATUS_ERROR &&
+           exchangeClock.elapsed() >= BoundMilliseconds;
+}
+
+qint64 SchedulerConnection::secondsWaited() const
+{
+    return (unansweredClock.elapsed() + 500) / 1000;
 }
 
 PrintFailure SchedulerConnection::failure() const
 {
-    if (gaveUp) {
-        const qint64 waited = (exchangeClock.elapsed() + 500) / 1000;
-        return PrintFailure{PrintFailure::Kind::SchedulerTimedOut, {}, QString::number(waited)};
-    }
-    if (!connection)
-        return PrintFailure{PrintFailure::Kind::NoScheduler, {}, {}};
-    return PrintFailure{
-        PrintFailure::Kind::SchedulerError, {}, QString::fromUtf8(cupsLastErrorString())};
+    using Kind = PrintFailure::Kind;
+    const QString said = QString::fromUtf8(cupsLastErrorString());
+    PrintFailure failure{Kind::SchedulerError, {}, said};
+    failure.server = remote;
+    if (loginAsked || cupsLastError() == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED)
+        failure.kind = Kind::LoginNeeded;
+    else if (cupsLastError() == IPP_STATUS_ERROR_CUPS_PKI)
+        failure.kind = Kind::EncryptionFailed;
+    else if (timedOut())
+        failure = {Kind::SchedulerTimedOut, {}, QString::number(secondsWaited()), {}, {}, remote};
+    else if (!connection)
+        failure = {Kind::NoScheduler, {}, said, {}, {}, remote};
+    return failure;
 }

@@ -49,9 +49,10 @@ void TestPrintFailure::saysWhatWentWrong_data()
         {Kind::SchedulerTimedOut, q, "5", SentJob::Kept},
         "印刷のシステム（CUPS）が応答しません（５秒待ちました）。\n"
         "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    // Taken back on the program's own account: the user is told, so that no one waits for it.
     row("exchange timed out, the document taken back",
         {Kind::SchedulerTimedOut, q, "6", SentJob::TakenBack},
-        "印刷のシステム（CUPS）が応答しません（６秒待ちました）。");
+        "印刷のシステム（CUPS）が応答しません（６秒待ちました）。\n送った印刷は取り消しました。");
     row("the scheduler went during the job and stayed away",
         {Kind::SchedulerLost, q, {}, SentJob::Kept},
         "印刷のシステム（CUPS）との接続が切れたまま、戻りません。CUPS が止まったようです。\n"
@@ -130,6 +131,55 @@ void TestPrintFailure::saysWhatWentWrong_data()
         "プリンター「a4/kyusei」で印刷が止まったままです（Waiting for "
         "printer）。\n送った印刷は取り消しました。");
     row("the user's cancel did not reach the job", {Kind::NotTakenBack, q, {}, SentJob::Kept},
+        "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+
+    // A shop's print server on another computer: the words say which one, so that the clerk
+    // looks at the server, not at this computer's CUPS.
+    const QString server = QStringLiteral("192.0.2.7:631");
+    const auto at = [&server](PrintFailure failure) {
+        failure.server = server;
+        return failure;
+    };
+    row("the server refuses the connection", at({Kind::NoScheduler, {}, "Connection refused"}),
+        "印刷のサーバー「192.0.2.7:631」に接続できません。"
+        "そのコンピューターと CUPS が動いているか、ネットワークを確かめてください。");
+    row("the server is silent, the document taken back",
+        at({Kind::SchedulerTimedOut, q, "7", SentJob::TakenBack}),
+        "印刷のサーバー「192.0.2.7:631」が応答しません（７秒待ちました）。\n"
+        "送った印刷は取り消しました。");
+    row("the server went during the job", at({Kind::SchedulerLost, q, {}, SentJob::Kept}),
+        "印刷のサーバー「192.0.2.7:631」との接続が切れたまま、戻りません。"
+        "サーバーの CUPS が止まったようです。\n"
+        "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    row("the server's error, with its words", at({Kind::SchedulerError, {}, "Bad Request"}),
+        "印刷のサーバー「192.0.2.7:631」がエラーを返しました（Bad Request）。");
+    row("the server's default printer is gone, named by PRINTER",
+        at({Kind::NoDefaultPrinter, "oldqueue", "PRINTER"}),
+        "既定のプリンター「oldqueue」（PRINTER の設定）が印刷のサーバー「192.0.2.7:631」に"
+        "見つかりません。");
+    row("the server has no default printer", at({Kind::NoDefaultPrinter}),
+        "印刷のサーバー「192.0.2.7:631」に既定のプリンターがありません。");
+    row("a default of the user's lpoptions that is gone",
+        {Kind::NoDefaultPrinter, "oldqueue", "~/.cups/lpoptions"},
+        "既定のプリンター「oldqueue」（~/.cups/lpoptions の設定）が見つかりません。");
+    row("no encrypted connection to the server",
+        at({Kind::EncryptionFailed, {}, "Encryption is not supported."}),
+        "印刷のサーバー「192.0.2.7:631」と暗号化（TLS）した接続ができません"
+        "（Encryption is not supported.）。暗号化の設定（client.conf の Encryption）と"
+        "サーバーの証明書を、お店の管理者に確かめてもらってください。");
+    row("the server wants a login to print", at({Kind::LoginNeeded, "shop"}),
+        "印刷のサーバー「192.0.2.7:631」は、プリンター「shop」で印刷するのにユーザー名と"
+        "パスワードを求めています。このプログラムはパスワードを尋ねません。\n"
+        "このコンピューターから印刷できるよう、お店の管理者に頼むか、デスクトップの印刷の設定で"
+        "ユーザー名とパスワードを登録してください。");
+    row("this computer's scheduler wants a login", {Kind::LoginNeeded},
+        "印刷のシステム（CUPS）は、印刷するのにユーザー名とパスワードを求めています。"
+        "このプログラムはパスワードを尋ねません。\n"
+        "このコンピューターから印刷できるよう、お店の管理者に頼むか、デスクトップの印刷の設定で"
+        "ユーザー名とパスワードを登録してください。");
+    row("a document refused and left at the printer",
+        {Kind::JobRefused, q, "Request Entity Too Large", SentJob::Kept},
+        "プリンター「a4/kyusei」が印刷を受け付けませんでした（Request Entity Too Large）。\n"
         "送った印刷は取り消せませんでした。後で印刷されることがあります。");
 }
 

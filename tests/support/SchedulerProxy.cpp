@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,55 @@ bool WriteAll(int fd, const char* bytes, size_t size)
     return true;
 }
 
+// What one side sent, not yet handed on to the other, and when it is due.
+struct Piece {
+    Clock::time_point due;
+    QByteArray bytes;
+};
+
+// One way of a connection: what is on its way, and when the last of it is due.
+struct Way {
+    std::deque<Piece> pieces;
+    Clock::time_point lastDue{};
+};
+
+// The link's speed: how long each piece of at most pieceBytes takes after the one before.
+struct Pace {
+    std::chrono::milliseconds fastest{0};
+    std::chrono::milliseconds slowest{0};
+    int pieceBytes = 2048;
+    bool slow() const { return slowest.count() > 0; }
+};
+
+// Connects to a scheduler's local socket (a path) or to its "address:port".
+int ConnectTo(const QString& scheduler)
+{
+    if (scheduler.startsWith(QLatin1Char('/'))) {
+        sockaddr_un address;
+        if (!Address(scheduler, address))
+            return -1;
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    const qsizetype colon = scheduler.lastIndexOf(QLatin1Char(':'));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(scheduler.mid(colon + 1).toUInt()));
+    if (colon < 0 ||
+        inet_pton(AF_INET, scheduler.left(colon).toLatin1().constData(), &address.sin_addr) != 1)
+        return -1;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 struct SchedulerProxy::Relay {
@@ -55,21 +105,19 @@ struct SchedulerProxy::Relay {
     struct Pair {
         int client = -1;
         int scheduler = -1;
-        struct Answer {
-            Clock::time_point due;
-            QByteArray bytes;
-        };
-        std::deque<Answer> answers; // from the scheduler, not yet handed on
-        QByteArray requests;        // from the client, kept back while held
+        Way answers;  // from the scheduler, not yet handed on
+        Way requests; // from the client, not yet handed on, or kept back while held
         bool schedulerClosed = false;
     };
 
-    QString schedulerSocket;
+    QString schedulerAddress;
     int listener = -1;
     int wake[2] = {-1, -1};
     QString failure;
     std::mutex mutex;
     std::chrono::milliseconds delay{0};
+    Pace pace;
+    std::minstd_rand jitter{20240601};
     bool answersHeld = false;
     bool requestsHeld = false;
     bool connectionsHeld = false;
@@ -94,19 +142,6 @@ struct SchedulerProxy::Relay {
         [[maybe_unused]] const ssize_t ignored = write(wake[1], &byte, 1);
     }
 
-    int connectToScheduler() const
-    {
-        sockaddr_un address;
-        if (!Address(schedulerSocket, address))
-            return -1;
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) {
-            close(fd);
-            return -1;
-        }
-        return fd;
-    }
-
     static void closePair(Pair& pair)
     {
         for (int* fd : {&pair.client, &pair.scheduler}) {
@@ -114,6 +149,42 @@ struct SchedulerProxy::Relay {
                 close(*fd);
             *fd = -1;
         }
+    }
+
+    // Takes what one side sent onto its way: at once, or late, or a piece at a time.
+    void enqueue(Way& way, const char* bytes, qsizetype size, std::chrono::milliseconds late,
+              const Pace& link)
+    {
+        const Clock::time_point now = Clock::now();
+        if (!link.slow()) {
+            way.pieces.push_back({now + late, QByteArray(bytes, size)});
+            return;
+        }
+        std::uniform_int_distribution<qint64> between(link.fastest.count(), link.slowest.count());
+        for (qsizetype at = 0; at < size; at += link.pieceBytes) {
+            way.lastDue = std::max(way.lastDue, now) + std::chrono::milliseconds(between(jitter));
+            way.pieces.push_back(
+                {way.lastDue, QByteArray(bytes + at, std::min<qsizetype>(link.pieceBytes,
+                                                                         size - at))});
+        }
+    }
+
+    // Hands on what is due, in order; false once the other side is gone. Sets timeout to
+    // when the next piece is due, if sooner.
+    static bool handOn(Way& way, int to, Clock::time_point now, int& timeout)
+    {
+        while (!way.pieces.empty() && way.pieces.front().due <= now) {
+            const QByteArray& bytes = way.pieces.front().bytes;
+            if (!WriteAll(to, bytes.constData(), size_t(bytes.size())))
+                return false;
+            way.pieces.pop_front();
+        }
+        if (!way.pieces.empty()) {
+            const auto wait =
+                std::chrono::ceil<std::chrono::milliseconds>(way.pieces.front().due - now);
+            timeout = timeout < 0 ? int(wait.count()) : std::min(timeout, int(wait.count()));
+        }
+        return true;
     }
 
     void run()
@@ -124,6 +195,7 @@ struct SchedulerProxy::Relay {
             bool requestsKept;
             bool connectionsKept;
             std::chrono::milliseconds late;
+            Pace link;
             {
                 const std::lock_guard lock(mutex);
                 if (stopping)
@@ -132,31 +204,19 @@ struct SchedulerProxy::Relay {
                 requestsKept = requestsHeld;
                 connectionsKept = connectionsHeld;
                 late = delay;
+                link = pace;
             }
-            // Answers whose time has come are handed on, in the order they came.
+            // What is due is handed on, in the order it came.
             const Clock::time_point now = Clock::now();
             int timeout = -1;
             for (Pair& pair : pairs) {
-                if (!requestsKept && !pair.requests.isEmpty()) {
-                    if (!WriteAll(pair.scheduler, pair.requests.constData(),
-                                  size_t(pair.requests.size())))
-                        closePair(pair);
-                    pair.requests.clear();
-                }
-                while (pair.client >= 0 && !answersKept && !pair.answers.empty() &&
-                       pair.answers.front().due <= now) {
-                    const QByteArray& bytes = pair.answers.front().bytes;
-                    if (!WriteAll(pair.client, bytes.constData(), size_t(bytes.size())))
-                        closePair(pair);
-                    pair.answers.pop_front();
-                }
-                if (!answersKept && !pair.answers.empty()) {
-                    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-                        pair.answers.front().due - now);
-                    timeout =
-                        timeout < 0 ? int(wait.count()) : std::min(timeout, int(wait.count()));
-                }
-                if (pair.schedulerClosed && pair.answers.empty())
+                if (pair.client >= 0 && !requestsKept &&
+                    !handOn(pair.requests, pair.scheduler, now, timeout))
+                    closePair(pair);
+                if (pair.client >= 0 && !answersKept &&
+                    !handOn(pair.answers, pair.client, now, timeout))
+                    closePair(pair);
+                if (pair.schedulerClosed && pair.answers.pieces.empty())
                     closePair(pair);
             }
             pairs.removeIf([](const Pair& pair) { return pair.client < 0; });
@@ -180,7 +240,7 @@ struct SchedulerProxy::Relay {
             const qsizetype watchedPairs = pairs.size();
             if ((watched[1].revents & POLLIN) && !holdingConnections()) {
                 const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                const int scheduler = client >= 0 ? connectToScheduler() : -1;
+                const int scheduler = client >= 0 ? ConnectTo(schedulerAddress) : -1;
                 if (scheduler >= 0)
                     pairs.append(Pair{client, scheduler, {}, {}, false});
                 else if (client >= 0)
@@ -197,14 +257,14 @@ struct SchedulerProxy::Relay {
                         closePair(pair);
                         continue;
                     }
-                    pair.requests.append(buffer, got);
+                    enqueue(pair.requests, buffer, got, std::chrono::milliseconds(0), link);
                 }
                 if (fromScheduler.revents) {
                     const ssize_t got = recv(pair.scheduler, buffer, sizeof buffer, 0);
                     if (got <= 0)
                         pair.schedulerClosed = true;
                     else
-                        pair.answers.push_back({Clock::now() + late, QByteArray(buffer, got)});
+                        enqueue(pair.answers, buffer, got, late, link);
                 }
             }
         }
@@ -213,10 +273,10 @@ struct SchedulerProxy::Relay {
     }
 };
 
-SchedulerProxy::SchedulerProxy(const QString& socketPath, const QString& schedulerSocket)
+SchedulerProxy::SchedulerProxy(const QString& socketPath, const QString& scheduler)
     : path(socketPath), relay(std::make_unique<Relay>())
 {
-    relay->schedulerSocket = schedulerSocket;
+    relay->schedulerAddress = scheduler;
     sockaddr_un address;
     if (!Address(path, address)) {
         relay->failure = QStringLiteral("socket path too long: %1").arg(path);
@@ -233,9 +293,9 @@ SchedulerProxy::SchedulerProxy(const QString& socketPath, const QString& schedul
     relay->thread = std::thread([relay = relay.get()] { relay->run(); });
 }
 
-SchedulerProxy::SchedulerProxy(const QString& schedulerSocket) : relay(std::make_unique<Relay>())
+SchedulerProxy::SchedulerProxy(const QString& scheduler) : relay(std::make_unique<Relay>())
 {
-    relay->schedulerSocket = schedulerSocket;
+    relay->schedulerAddress = scheduler;
     sockaddr_in& address = relay->loopback;
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -287,6 +347,16 @@ void SchedulerProxy::setDelay(std::chrono::milliseconds delay)
     {
         const std::lock_guard lock(relay->mutex);
         relay->delay = delay;
+    }
+    relay->notify();
+}
+
+void SchedulerProxy::setPace(std::chrono::milliseconds fastest,
+                             std::chrono::milliseconds slowest, int pieceBytes)
+{
+    {
+        const std::lock_guard lock(relay->mutex);
+        relay->pace = {fastest, slowest, std::max(1, pieceBytes)};
     }
     relay->notify();
 }
