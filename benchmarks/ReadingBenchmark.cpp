@@ -2,10 +2,10 @@
 
 #include "benchmarks/ResultTable.h"
 #include "benchmarks/Timing.h"
-#include "forms/Application.h"
 #include "forms/Form1.h"
 #include "forms/Form2.h"
 #include "harness/ModalBoxes.h"
+#include "startup/Application.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

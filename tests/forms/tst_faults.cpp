@@ -1,7 +1,7 @@
-#include "forms/Application.h"
 #include "forms/Form2.h"
 #include "reading/Cp932.h"
 #include "reading/LineReader.h"
+#include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 
@@ -149,16 +149,27 @@ void TestFaults::refusedReading()
 void TestFaults::unreadableDayFile_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("a folder in its place") << "folder";
+    QTest::addColumn<QString>("reason"); // the system's reason, as the user reads it
+    QTest::newRow("missing") << "missing" << QString();
+    QTest::newRow("a folder in its place") << "folder" << QString();
     // A file whose reading fails, whoever reads it: this process's own memory from address 0.
-    QTest::newRow("a file that cannot be read") << "unreadable";
+    QTest::newRow("a file that cannot be read")
+        << "unreadable" << QStringLiteral("装置の読み書きでエラーが起きました");
+    // Run as a user by tst_faults_as_a_user.
+    QTest::newRow("a file the user may not read")
+        << "mode" << QStringLiteral("読む権限がありません");
 }
 
 void TestFaults::unreadableDayFile()
 {
     QFETCH(QString, fault);
-    QVERIFY(QFile::remove(folder.filePath("35.txt")));
+    QFETCH(QString, reason);
+    if (fault == "mode" && geteuid() == 0)
+        QSKIP("root reads every file whatever its mode");
+    if (fault == "mode")
+        QVERIFY(QFile::setPermissions(folder.filePath("35.txt"), QFileDevice::WriteOwner));
+    else
+        QVERIFY(QFile::remove(folder.filePath("35.txt")));
     if (fault == "folder")
         QVERIFY(QDir(folder.path()).mkdir("35.txt"));
     if (fault == "unreadable")
@@ -169,10 +180,10 @@ void TestFaults::unreadableDayFile()
     QTest::mouseClick(driver.command1(), Qt::LeftButton);
     QVERIFY2(error.text.contains(QStringLiteral("「35.txt」")), qPrintable(error.text));
     // The system's reason in the program's own words, on a line of their own.
-    if (fault == "unreadable") {
+    if (!reason.isEmpty()) {
         const QStringList lines = error.text.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines.last(), QStringLiteral("理由：装置の読み書きでエラーが起きました"));
+        QCOMPARE(lines.last(), QStringLiteral("理由：") + reason);
     }
     QVERIFY(!driver.form2());
     QVERIFY(driver.form1()->isVisible());

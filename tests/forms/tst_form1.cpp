@@ -1,6 +1,6 @@
-#include "forms/Application.h"
 #include "forms/Form1.h"
 #include "forms/WindowGeometry.h"
+#include "startup/Application.h"
 #include "tests/forms/InstalledFaces.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/PageInk.h"

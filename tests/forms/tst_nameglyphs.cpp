@@ -1,4 +1,4 @@
-#include "forms/Application.h"
+#include "startup/Application.h"
 #include "tests/forms/InstalledFaces.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"

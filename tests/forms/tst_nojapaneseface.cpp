@@ -1,6 +1,6 @@
 #include "fonts/JapaneseGothic.h"
-#include "forms/Application.h"
 #include "forms/Form2.h"
+#include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PageInk.h"
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -118,7 +119,26 @@ void TestNoJapaneseFace::printIsRefused()
     QTRY_VERIFY(!refused.text.isEmpty());
     QCOMPARE(refused.text, NoJapaneseFaceText);
     QVERIFY(refused.missing.isEmpty());
-    QVERIFY(a4.jobsAfter(before).isEmpty());
+
+    // A print run started all the same shows as the print button turned off or the progress box
+    // up: at once, or, started on a later turn of the window's events, within moments. Such a
+    // run is let end, its boxes answered, so that a job it sent is at the scheduler.
+    QStringList told;
+    bool runShown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const QWidget* progress = ProgressBoxAnswering(told);
+        runShown = runShown || progress || !driver.printButton()->isEnabled();
+    });
+    watch.start(10);
+    QTest::qWait(2000);
+    if (runShown)
+        QVERIFY(driver.waitForPrintRun());
+    watch.stop();
+    QVERIFY2(!runShown, qPrintable(QStringLiteral("a print run after the warning, which told: ") +
+                                   told.join(QStringLiteral(" / "))));
+    QCOMPARE(told, QStringList{});
+    QCOMPARE(a4.jobsAfter(before), QList<int>{});
     QVERIFY(driver.form2()->isVisible());
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
 }

@@ -1,4 +1,4 @@
-#include "forms/Application.h"
+#include "startup/Application.h"
 #include "forms/Form2.h"
 #include "forms/Module1.h"
 #include "printing/PrintFailure.h"

@@ -1,4 +1,3 @@
-#include "forms/Application.h"
 #include "forms/Form2.h"
 #include "forms/Module1.h"
 #include "forms/ReadingPrintout.h"
@@ -7,6 +6,7 @@
 #include "reading/Printout.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingNumbers.h"
+#include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"

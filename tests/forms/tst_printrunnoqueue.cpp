@@ -1,7 +1,7 @@
-#include "forms/Application.h"
 #include "forms/Form2.h"
 #include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
+#include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/PrivateScheduler.h"
 

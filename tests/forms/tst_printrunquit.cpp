@@ -1,4 +1,4 @@
-#include "forms/Application.h"
+#include "startup/Application.h"
 #include "tests/forms/PrintingProgram.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"

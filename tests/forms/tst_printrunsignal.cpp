@@ -1,5 +1,5 @@
-#include "forms/Application.h"
-#include "forms/EndOnSignal.h"
+#include "startup/Application.h"
+#include "startup/EndOnSignal.h"
 #include "tests/forms/PrintingProgram.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"

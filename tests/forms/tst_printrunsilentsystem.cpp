@@ -1,5 +1,5 @@
-#include "forms/Application.h"
 #include "forms/Form2.h"
+#include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/forms/SilentPrintSystem.h"
 

@@ -1,8 +1,8 @@
-#include "forms/Application.h"
 #include "forms/Form2.h"
 #include "forms/Module1.h"
 #include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
+#include "startup/Application.h"
 #include "tests/forms/PrintWatch.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
@@ -34,7 +34,7 @@ namespace
 const QStringList TestQueues = {
     "hang",          "two-seconds",      "paper-out",     "paper-jam",     "paper-out-a-moment",
     "low-supplies",  "printer-cancels",  "printer-stops", "printer-fails", "printer-aborts",
-    "paper-warning", "printer-restarts", "unreachable"};
+    "paper-warning", "printer-restarts", "unreachable",   "busy-low-toner"};
 
 const QString Done = QStringLiteral("印刷が終了しました");
 const QString Cancelling = QStringLiteral("状態：取り消しています");
@@ -65,6 +65,7 @@ private slots:
     void printsWithoutATemporaryFile();
     void printerConditionIsShownAsItLasts_data();
     void printerConditionIsShownAsItLasts();
+    void printerConditionIsShownWhileTheJobWaits();
     void theJobsEndIsToldAsItWas_data();
     void theJobsEndIsToldAsItWas();
     void schedulerGoesAway_data();
@@ -537,6 +538,60 @@ void TestPrintStates::printerConditionIsShownAsItLasts()
     const QList<int> jobs = target.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(target.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
+    verifyKept();
+}
+
+// A job waiting behind another is told what the printer says meanwhile, here that its toner runs
+// low: whoever waits sees why the printer is slow to come to it.
+void TestPrintStates::printerConditionIsShownWhileTheJobWaits()
+{
+    const QString queue = QStringLiteral("busy-low-toner");
+    const QString said = QStringLiteral("プリンターの状態：トナーが少なくなっています");
+    const PrintQueue target(queue);
+    // Another program's job first, printing with the toner low.
+    const QString another = folder.filePath(QStringLiteral("another.txt"));
+    WriteBytes(another, "another\n");
+    const int other = cupsPrintFile(queue.toUtf8().constData(),
+                                    QFile::encodeName(another).constData(), "another", 0, nullptr);
+    QVERIFY2(other > 0, cupsLastErrorString());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return target.jobState(other) == IPP_JSTATE_PROCESSING &&
+                   target.reasons().contains(QStringLiteral("toner-low-warning"));
+        },
+        20000));
+    const DefaultQueue chosen(queue);
+
+    // What the box said of the printer while it said 待機中, and the jobs' states then.
+    QString printerShown;
+    std::optional<int> ourJobThen;
+    std::optional<int> otherJobThen;
+    const SeenRun seen = print(
+        [&](QWidget& progress, SeenRun& run) {
+            if (run.shown.contains(CancelPressed) ||
+                StateShown(progress) != QStringLiteral("状態：待機中"))
+                return;
+            const QList<int> ours = target.jobsAfter(other);
+            if (ours.isEmpty())
+                return;
+            printerShown = PrinterStateShown(progress);
+            if (!printerShown.split(QLatin1Char('\n')).contains(said))
+                return;
+            ourJobThen = target.jobState(ours.first());
+            otherJobThen = target.jobState(other);
+            PressCancel(progress, run);
+        },
+        20s);
+
+    QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' ')) +
+                                      QStringLiteral("; said of the printer: ") + printerShown));
+    QCOMPARE(ourJobThen, std::optional<int>(IPP_JSTATE_PENDING));
+    QCOMPARE(otherJobThen, std::optional<int>(IPP_JSTATE_PROCESSING));
+    // Ended by 中止, and by nothing before it.
+    QCOMPARE(seen.told, QStringList{});
+    const QList<int> ours = target.jobsAfter(other);
+    QCOMPARE(ours.size(), 1);
+    QCOMPARE(target.waitUntilDone(ours.first()), std::optional<int>(IPP_JSTATE_CANCELED));
     verifyKept();
 }
 

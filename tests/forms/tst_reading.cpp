@@ -1,6 +1,6 @@
-#include "forms/Application.h"
 #include "forms/Form2.h"
 #include "forms/Module1.h"
+#include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/WindowControls.h"

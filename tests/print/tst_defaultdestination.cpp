@@ -1,5 +1,5 @@
-#include "printing/DefaultDestination.h"
-#include "printing/SchedulerConnection.h"
+#include "printing/cups/DefaultDestination.h"
+#include "printing/cups/SchedulerConnection.h"
 #include "tests/support/PaperSettings.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"

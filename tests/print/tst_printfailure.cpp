@@ -106,6 +106,14 @@ void TestPrintFailure::saysWhatWentWrong_data()
     row("job aborted, CUPS's stale reason left out",
         {Kind::JobAborted, q, {}, SentJob::None, {"processing-to-stop-point"}},
         "プリンター「a4/kyusei」で印刷が中断されました。");
+    // CUPS's own keywords say what the scheduler is doing, nothing a person can act on.
+    row("job aborted, CUPS's own cups- reasons only: no keyword shown",
+        {Kind::JobAborted,
+         q,
+         {},
+         SentJob::None,
+         {"cups-waiting-for-job-completed", "cups-ipp-conformance-failure-report"}},
+        "プリンター「a4/kyusei」で印刷が中断されました。");
     row("a reason without words of its own, as CUPS named it",
         {Kind::PrinterError,
          q,

@@ -38,6 +38,8 @@
 #   paper-jam            jams and stays so
 #   paper-out-a-moment   runs out of paper for a moment, then prints
 #   low-supplies         reports low paper and toner all along (-report, -warning), and prints
+#   busy-low-toner       reports low toner all along, and prints for ten minutes: a job sent
+#                        after another waits behind it
 #   printer-cancels      cancels the job
 #   printer-stops        stops the queue
 #   printer-fails        fails the job, and the queue stops, as set for it
@@ -351,6 +353,7 @@ start() {
     add_test_queue paper-jam set=media-jam-error/sleep=600
     add_test_queue paper-out-a-moment set=media-empty-error/sleep=0.8/clear=media-empty-error
     add_test_queue low-supplies set=media-low-report/set=toner-low-warning/sleep=3
+    add_test_queue busy-low-toner set=toner-low-warning/sleep=600
     add_test_queue printer-cancels exit=cancel
     add_test_queue printer-stops exit=stop
     add_test_queue printer-fails exit=failed -o printer-error-policy=stop-printer

@@ -1,4 +1,4 @@
-#include "forms/DisplayCheck.h"
+#include "startup/DisplayCheck.h"
 
 #include "terminal/TerminalText.h"
 

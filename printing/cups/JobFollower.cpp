@@ -1,6 +1,6 @@
-#include "printing/JobFollower.h"
+#include "printing/cups/JobFollower.h"
 
-#include "printing/SchedulerConnection.h"
+#include "printing/cups/SchedulerConnection.h"
 
 #include <QUuid>
 

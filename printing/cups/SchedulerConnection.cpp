@@ -1,4 +1,4 @@
-#include "printing/SchedulerConnection.h"
+#include "printing/cups/SchedulerConnection.h"
 
 #include <cstring>
 #include <strings.h>

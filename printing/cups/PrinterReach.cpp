@@ -1,4 +1,4 @@
-#include "printing/PrinterReach.h"
+#include "printing/cups/PrinterReach.h"
 
 #include <cups/cups.h>
 

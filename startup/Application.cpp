@@ -1,4 +1,4 @@
-#include "forms/Application.h"
+#include "startup/Application.h"
 
 #include "fonts/JapaneseGothic.h"
 

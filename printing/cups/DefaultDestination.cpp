@@ -1,6 +1,6 @@
-#include "printing/DefaultDestination.h"
+#include "printing/cups/DefaultDestination.h"
 
-#include "printing/SchedulerConnection.h"
+#include "printing/cups/SchedulerConnection.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "forms/EndOnSignal.h"
+#include "startup/EndOnSignal.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,8 +1,8 @@
-#include "forms/Application.h"
-#include "forms/CommandLine.h"
-#include "forms/DisplayCheck.h"
-#include "forms/EndOnSignal.h"
 #include "forms/Form1.h"
+#include "startup/Application.h"
+#include "startup/CommandLine.h"
+#include "startup/DisplayCheck.h"
+#include "startup/EndOnSignal.h"
 
 #include <QApplication>
 

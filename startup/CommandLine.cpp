@@ -1,4 +1,4 @@
-#include "forms/CommandLine.h"
+#include "startup/CommandLine.h"
 
 #include "reading/ReadingFiles.h"
 #include "terminal/CommandLine.h"

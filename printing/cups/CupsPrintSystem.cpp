@@ -1,9 +1,9 @@
 // The print system on CUPS: the plugin that the program loads at its first print.
-#include "printing/DefaultDestination.h"
-#include "printing/JobFollower.h"
 #include "printing/PrintSystem.h"
-#include "printing/PrinterReach.h"
-#include "printing/SchedulerConnection.h"
+#include "printing/cups/DefaultDestination.h"
+#include "printing/cups/JobFollower.h"
+#include "printing/cups/PrinterReach.h"
+#include "printing/cups/SchedulerConnection.h"
 
 #include <QElapsedTimer>
 #include <QObject>
