@@ -40,9 +40,8 @@ const QString TakenBack = QStringLiteral("送った印刷は取り消しまし�
 // its address.
 QString Scheduler(const PrintFailure& failure)
 {
-    return failure.server.isEmpty()
-               ? QStringLiteral("印刷のシステム（CUPS）")
-               : QStringLiteral("印刷のサーバー「%1」").arg(failure.server);
+    return failure.server.isEmpty() ? QStringLiteral("印刷のシステム（CUPS）")
+                                    : QStringLiteral("印刷のサーバー「%1」").arg(failure.server);
 }
 
 QString Reason(const PrintFailure& failure, QString (*number)(int))
@@ -121,8 +120,7 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
     case Kind::SchedulerSilent:
         return QStringLiteral("%1が応答しません。").arg(scheduler) + sentFate;
     case Kind::SchedulerError:
-        return (failure.detail.isEmpty()
-                    ? QStringLiteral("%1がエラーを返しました。").arg(scheduler)
+        return (failure.detail.isEmpty() ? QStringLiteral("%1がエラーを返しました。").arg(scheduler)
                 : remote ? QStringLiteral("%1がエラーを返しました（%2）。")
                                .arg(scheduler, failure.detail)
                          : failure.detail) +
@@ -131,10 +129,10 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
         if (printer.isEmpty())
             return remote ? QStringLiteral("%1に既定のプリンターがありません。").arg(scheduler)
                           : QStringLiteral("既定のプリンターがありません。");
-        const QString named =
-            failure.detail.isEmpty()
-                ? QStringLiteral("既定のプリンター「%1」").arg(printer)
-                : QStringLiteral("既定のプリンター「%1」（%2 の設定）").arg(printer, failure.detail);
+        const QString named = failure.detail.isEmpty()
+                                  ? QStringLiteral("既定のプリンター「%1」").arg(printer)
+                                  : QStringLiteral("既定のプリンター「%1」（%2 の設定）")
+                                        .arg(printer, failure.detail);
         return remote ? QStringLiteral("%1が%2に見つかりません。").arg(named, scheduler)
                       : QStringLiteral("%1が見つかりません。").arg(named);
     }

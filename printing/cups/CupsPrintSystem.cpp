@@ -166,8 +166,8 @@ bool CupsJob::send(const PrintDocument& document)
     }
     scheduler.startExchange();
     if (cupsStartDestDocument(scheduler.http(), destination.destination(),
-                              destination.information(), job, title.constData(), CUPS_FORMAT_PDF,
-                              0, nullptr, 1) != HTTP_STATUS_CONTINUE ||
+                              destination.information(), job, title.constData(), CUPS_FORMAT_PDF, 0,
+                              nullptr, 1) != HTTP_STATUS_CONTINUE ||
         cupsWriteRequestData(scheduler.http(), document.pdf.constData(),
                              size_t(document.pdf.size())) != HTTP_STATUS_CONTINUE) {
         // The scheduler's own words for the refusal, before finishing says more.
@@ -176,8 +176,11 @@ bool CupsJob::send(const PrintDocument& document)
                                destination.information());
         return failTakingBack(refused);
     }
+    // libcups returns the last status it had when no answer came at all: the answer is looked
+    // for, not only its status.
     if (cupsFinishDestDocument(scheduler.http(), destination.destination(),
-                               destination.information()) > IPP_STATUS_OK_CONFLICTING)
+                               destination.information()) > IPP_STATUS_OK_CONFLICTING ||
+        httpGetStatus(scheduler.http()) == HTTP_STATUS_ERROR)
         return failToSend();
     task.jobSent(job);
     follower.follow(job);

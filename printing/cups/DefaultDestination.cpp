@@ -136,8 +136,8 @@ NamedDefault SettingsDefault()
     if (qEnvironmentVariableIsSet("PRINTER") && printer != QLatin1String("lp"))
         return {printer, QStringLiteral("PRINTER")};
     if (qEnvironmentVariableIsSet("HOME")) {
-        const QString user = DefaultOf(QDir(qEnvironmentVariable("HOME")).filePath(
-            QStringLiteral(".cups/lpoptions")));
+        const QString user = DefaultOf(
+            QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral(".cups/lpoptions")));
         if (!user.isEmpty())
             return {user, QStringLiteral("~/.cups/lpoptions")};
     }

@@ -105,7 +105,12 @@ qint64 SchedulerConnection::secondsWaited() const
 PrintFailure SchedulerConnection::failure() const
 {
     using Kind = PrintFailure::Kind;
-    const QString said = QString::fromUtf8(cupsLastErrorString());
+    // Where no answer came at all, libcups keeps the last one's words: the connection's own
+    // error says what happened.
+    const bool unanswered = connection && httpGetStatus(connection) == HTTP_STATUS_ERROR &&
+                            cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+    const QString said = unanswered ? QString::fromLocal8Bit(std::strerror(httpError(connection)))
+                                    : QString::fromUtf8(cupsLastErrorString());
     PrintFailure failure{Kind::SchedulerError, {}, said};
     failure.server = remote;
     if (loginAsked || cupsLastError() == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED)

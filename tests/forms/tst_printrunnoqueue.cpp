@@ -50,9 +50,8 @@ void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
     QVERIFY(driver.waitForPrintRun());
     // The setting that names the queue is said with it.
     const QString setting = printer.isEmpty() ? QString() : QStringLiteral("PRINTER");
-    QCOMPARE(failed.text,
-             ReadingPrintFailureText(
-                 {PrintFailure::Kind::NoDefaultPrinter, QString::fromUtf8(printer), setting}));
+    QCOMPARE(failed.text, ReadingPrintFailureText({PrintFailure::Kind::NoDefaultPrinter,
+                                                   QString::fromUtf8(printer), setting}));
     if (!named.isEmpty())
         QVERIFY2(failed.text.contains(named), qPrintable(failed.text));
     qunsetenv("PRINTER");

@@ -108,6 +108,7 @@ struct SchedulerProxy::Relay {
         Way answers;  // from the scheduler, not yet handed on
         Way requests; // from the client, not yet handed on, or kept back while held
         bool schedulerClosed = false;
+        qsizetype asked = 0; // by the client since the scheduler last answered
     };
 
     QString schedulerAddress;
@@ -119,6 +120,7 @@ struct SchedulerProxy::Relay {
     Pace pace;
     std::minstd_rand jitter{20240601};
     bool answersHeld = false;
+    qsizetype holdAnswersAfter = 0; // bytes of one request; none when 0
     bool requestsHeld = false;
     bool connectionsHeld = false;
     // While connections are held, the proxy's own connection that fills the listener's queue.
@@ -151,9 +153,19 @@ struct SchedulerProxy::Relay {
         }
     }
 
+    // Answers are held from now on where a client has asked what was waited for.
+    void noteAsked(qsizetype asked)
+    {
+        const std::lock_guard lock(mutex);
+        if (holdAnswersAfter > 0 && asked >= holdAnswersAfter) {
+            answersHeld = true;
+            holdAnswersAfter = 0;
+        }
+    }
+
     // Takes what one side sent onto its way: at once, or late, or a piece at a time.
     void enqueue(Way& way, const char* bytes, qsizetype size, std::chrono::milliseconds late,
-              const Pace& link)
+                 const Pace& link)
     {
         const Clock::time_point now = Clock::now();
         if (!link.slow()) {
@@ -164,8 +176,8 @@ struct SchedulerProxy::Relay {
         for (qsizetype at = 0; at < size; at += link.pieceBytes) {
             way.lastDue = std::max(way.lastDue, now) + std::chrono::milliseconds(between(jitter));
             way.pieces.push_back(
-                {way.lastDue, QByteArray(bytes + at, std::min<qsizetype>(link.pieceBytes,
-                                                                         size - at))});
+                {way.lastDue,
+                 QByteArray(bytes + at, std::min<qsizetype>(link.pieceBytes, size - at))});
         }
     }
 
@@ -258,6 +270,8 @@ struct SchedulerProxy::Relay {
                         continue;
                     }
                     enqueue(pair.requests, buffer, got, std::chrono::milliseconds(0), link);
+                    pair.asked += got;
+                    noteAsked(pair.asked);
                 }
                 if (fromScheduler.revents) {
                     const ssize_t got = recv(pair.scheduler, buffer, sizeof buffer, 0);
@@ -265,6 +279,7 @@ struct SchedulerProxy::Relay {
                         pair.schedulerClosed = true;
                     else
                         enqueue(pair.answers, buffer, got, late, link);
+                    pair.asked = 0;
                 }
             }
         }
@@ -351,8 +366,8 @@ void SchedulerProxy::setDelay(std::chrono::milliseconds delay)
     relay->notify();
 }
 
-void SchedulerProxy::setPace(std::chrono::milliseconds fastest,
-                             std::chrono::milliseconds slowest, int pieceBytes)
+void SchedulerProxy::setPace(std::chrono::milliseconds fastest, std::chrono::milliseconds slowest,
+                             int pieceBytes)
 {
     {
         const std::lock_guard lock(relay->mutex);
@@ -380,6 +395,12 @@ void SchedulerProxy::holdAnswers()
     relay->notify();
 }
 
+void SchedulerProxy::holdAnswersOnceSent(qsizetype bytes)
+{
+    const std::lock_guard lock(relay->mutex);
+    relay->holdAnswersAfter = bytes;
+}
+
 void SchedulerProxy::holdConnections()
 {
     {
@@ -404,6 +425,7 @@ void SchedulerProxy::release()
     {
         const std::lock_guard lock(relay->mutex);
         relay->answersHeld = false;
+        relay->holdAnswersAfter = 0;
         relay->requestsHeld = false;
         relay->connectionsHeld = false;
     }

@@ -38,6 +38,9 @@ public:
     // From now on until release(), the scheduler does what it is asked, but its answers are
     // kept back.
     void holdAnswers();
+    // As holdAnswers() from the moment a client has sent this many bytes since its last answer,
+    // as with a document: the scheduler takes the document and falls silent.
+    void holdAnswersOnceSent(qsizetype bytes);
     // On the loopback port only: from now on until release(), a new connection is not taken, as
     // by a scheduler too busy to accept; the client's system tries again after a second or more.
     void holdConnections();
