@@ -1,9 +1,10 @@
 #include "tests/support/DriverlessPrinters.h"
 
+#include "tests/support/NamespaceFixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace
 {
@@ -17,16 +18,7 @@ QString Folder()
 
 QString DriverlessPrinters::unavailable()
 {
-    if (Folder().isEmpty())
-        return QStringLiteral("run through ctest, which starts the driverless printers");
-    const QDir folder(Folder());
-    QFile why(folder.filePath(QStringLiteral("unavailable")));
-    if (why.open(QIODevice::ReadOnly))
-        return QString::fromUtf8(why.readAll()).trimmed();
-    // The namespace's own loopback is all there is; outside it the printers cannot be reached.
-    if (!QFileInfo::exists(folder.filePath(QStringLiteral("pids/namespace"))))
-        return QStringLiteral("the driverless printers are not running");
-    return QString();
+    return NamespaceFixtureUnavailable(Folder(), QStringLiteral("the driverless printers"));
 }
 
 bool DriverlessPrinters::switchOff(const QString& queue)
@@ -60,10 +52,5 @@ QStringList DriverlessPrinters::received(const QString& queue)
 
 bool DriverlessPrinters::act(const QStringList& arguments)
 {
-    QProcess script;
-    script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(QStringLiteral("bash"),
-                 QStringList{QStringLiteral(DRIVERLESS_PRINTERS)} + arguments);
-    return script.waitForFinished(30000) && script.exitStatus() == QProcess::NormalExit &&
-           script.exitCode() == 0;
+    return RunFixtureScript(QStringLiteral(DRIVERLESS_PRINTERS), arguments);
 }

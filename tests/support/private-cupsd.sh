@@ -2,7 +2,11 @@
 # A CUPS scheduler of the print tests' own, so that they print on real queues without using or
 # changing the machine's printers.
 #
-#   private-cupsd.sh start DIR [--no-queues]   a fresh scheduler in DIR, ready when this returns
+#   private-cupsd.sh start DIR [--no-queues] [--listen ADDRESS:PORT] [--set 'DIRECTIVE VALUE']...
+#                                              a fresh scheduler in DIR, ready when this returns;
+#                                              --listen has it take connections over TCP too
+#                                              (only in a network namespace of loopback alone),
+#                                              --set adds a line to its cupsd.conf
 #   private-cupsd.sh stop DIR                  stops the scheduler started in DIR
 #   private-cupsd.sh crash DIR                 kills it and its backends at once, as a crash or a
 #                                              power cut does: nothing unsaved is written
@@ -81,10 +85,17 @@ queues=yes
 history=
 saves_after=
 max_request_size=
+listens=()
+settings=()
 shift 2
 [[ ${1:-} == --no-queues ]] && shift
 while [[ $# -ge 2 ]]; do
     case $1 in
+        --listen)
+            [[ $2 =~ ^127\.[0-9.]+:[0-9]+$ ]] || die "--listen is a loopback address and port"
+            listens+=("$2")
+            ;;
+        --set) settings+=("$2") ;;
         --history)
             [[ $2 == yes || $2 == no ]] || die "--history is yes or no"
             history=$2
@@ -170,8 +181,19 @@ relaunch() {
 }
 
 write_config() {
+    local address setting
     mkdir -p "$dir"/{conf,spool/tmp,cache,state,log,out,home}
-    cat >"$dir/conf/cupsd.conf" <<EOF
+    {
+        for address in "${listens[@]}"; do
+            echo "Listen $address"
+        done
+        # Clients name it by its address, and its queues are for every client, as a shop's are.
+        if [[ ${#listens[@]} -gt 0 ]]; then
+            echo "ServerAlias *"
+            echo "DefaultShared Yes"
+        fi
+    } >"$dir/conf/cupsd.conf"
+    cat >>"$dir/conf/cupsd.conf" <<EOF
 Listen $dir/sock
 Browsing Off
 WebInterface No
@@ -213,6 +235,10 @@ EOF
             echo "Group lp"
         fi
     } >"$dir/conf/cups-files.conf"
+    # After the defaults, which they may change.
+    for setting in "${settings[@]}"; do
+        echo "$setting" >>"$dir/conf/cupsd.conf"
+    done
 }
 
 launch() {

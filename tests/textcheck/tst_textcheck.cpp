@@ -1,6 +1,7 @@
 #include "reading/Cp932.h"
 #include "reading/ReadingFiles.h"
 #include "tests/support/Fixtures.h"
+#include "tools/textcheck/Spellings.h"
 #include "tools/textcheck/TextCheck.h"
 
 #include <QDir>
@@ -84,6 +85,9 @@ QStringList Spots(const QList<TextFinding>& findings)
         {Fault::ReadingTooLong, "ReadingTooLong"},
         {Fault::PageEndInParagraph, "PageEndInParagraph"},
         {Fault::PageEndOnHeading, "PageEndOnHeading"},
+        {Fault::Spelling, "Spelling"},
+        {Fault::BirthSeasonOrYear, "BirthSeasonOrYear"},
+        {Fault::SharedClosing, "SharedClosing"},
     };
     QStringList spots;
     for (const TextFinding& finding : findings)
@@ -194,6 +198,11 @@ private slots:
     void programExitStatus_data();
     void programExitStatus();
     void programChecksItsOwnFolderByDefault();
+    void closingLinesAreEachTheirOwn_data();
+    void closingLinesAreEachTheirOwn();
+    void readmeListsTheCheckedSpellings();
+    void everyListedFormIsFound_data();
+    void everyListedFormIsFound();
 };
 
 void TestTextCheck::findsEachFault_data()
@@ -311,6 +320,54 @@ void TestTextCheck::findsEachFault_data()
         << "21.txt"
         << Cp932(QStringLiteral("【月命星】一白水星（いっぱくすいせい）です\r\n")) + body
         << QStringList{"1:Heading"};
+    const auto line = [](const char16_t* text) {
+        return Cp932(QString::fromUtf16(text) + QStringLiteral("\r\n"));
+    };
+    QTest::newRow("a spelling not used")
+        << "11.txt" << natal + line(u"真面目で、面倒見のよい人です。") << QStringList{"2:Spelling"};
+    QTest::newRow("a verb's other ending")
+        << "opening2.txt" << line(u"誰とでもうちとけられます。") << QStringList{"1:Spelling"};
+    QTest::newRow("two forms of one word, each found")
+        << "opening2.txt" << line(u"道を切りひらく人、拓かれた道")
+        << QStringList{"1:Spelling", "1:Spelling"};
+    QTest::newRow("the forms to use")
+        << "opening2.txt" << line(u"まじめで物おじせず、誰とでも打ち解け、道を切り開く。")
+        << QStringList{};
+    QTest::newRow("one kanji inside a longer word stays")
+        << "opening2.txt" << line(u"時間と時期、灯火と行灯、開拓の道。") << QStringList{};
+    QTest::newRow("the とき of 「〜するとき」")
+        << "opening2.txt" << line(u"迷った時は、休みます。") << QStringList{"1:Spelling"};
+    QTest::newRow("時 of time itself")
+        << "opening2.txt" << line(u"鶏が時を告げ、人と時の巡り。") << QStringList{};
+    QTest::newRow("だれ inside another word")
+        << "opening2.txt" << line(u"すだれ越しに、なだれ込む光。") << QStringList{};
+    QTest::newRow("灯す is a verb") << "opening2.txt" << line(u"明かりを灯す。") << QStringList{};
+
+    const QByteArray dayTitle = line(u"【生まれ日の干支】甲午（きのえうま）");
+    QTest::newRow("a birth in a season")
+        << "331.txt" << dayTitle + line(u"春の畑に芽が出る、にぎやかな季節の生まれです。")
+        << QStringList{"2:BirthSeasonOrYear"};
+    QTest::newRow("a season's birth over two lines, found where 生まれ stands")
+        << "331.txt" << dayTitle + line(u"青々と葉を茂らせる、夏の大樹の") + line(u"生まれです。")
+        << QStringList{"3:BirthSeasonOrYear"};
+    QTest::newRow("a branch that reads as the year")
+        << "331.txt" << dayTitle + line(u"自由を愛する寅の生まれらしく、")
+        << QStringList{"2:BirthSeasonOrYear"};
+    QTest::newRow("a year's animal") << "331.txt" << dayTitle + line(u"あなたは犬年生まれです。")
+                                     << QStringList{"2:BirthSeasonOrYear"};
+    QTest::newRow("the season one was born in")
+        << "331.txt" << dayTitle + line(u"あなたが生まれた季節には")
+        << QStringList{"2:BirthSeasonOrYear"};
+    QTest::newRow("an お before 生まれ") << "331.txt" << dayTitle + line(u"冬にお生まれの方は")
+                                         << QStringList{"2:BirthSeasonOrYear"};
+    QTest::newRow("the year one was born in")
+        << "331.txt" << dayTitle + line(u"あなたが生まれた年の十二支")
+        << QStringList{"2:BirthSeasonOrYear"};
+    QTest::newRow("the day of a branch is the day")
+        << "331.txt" << dayTitle + line(u"寅の日の生まれらしく、火が重なる日の生まれです。")
+        << QStringList{};
+    QTest::newRow("something else is born")
+        << "331.txt" << dayTitle + line(u"春の野で新しい芽が生まれます。") << QStringList{};
 }
 
 void TestTextCheck::findsEachFault()
@@ -366,6 +423,21 @@ void TestTextCheck::messagesSayWhatIsWrong_data()
                       "a\xF9\xFC\r\n")
         << "opening1.txt:1: 外字（利用者が作る文字）があります: 0xF040, 0xF9FC（3, 6 桁目）。"
            "印刷では四角になるので、ほかの字にしてください";
+    QTest::newRow("a spelling named by the README's word, each column given")
+        << "opening2.txt" << Cp932(QStringLiteral("誰とでもうちとけ、うちとけた人と\r\n"))
+        << "opening2.txt:1: 「うちとける」は「打ち解ける」の表記にそろえてください（9, 19 桁目）";
+    QTest::newRow("a birth in a season, told where 生まれ stands")
+        << "331.txt"
+        << Cp932(QStringLiteral("【生まれ日の干支】甲午（きのえうま）\r\n"
+                                "青々と葉を茂らせる、夏の大樹の\r\n生まれです。\r\n"))
+        << "331.txt:3: 「夏の大樹の生まれ」は生まれた季節（夏）を言っているように読めます"
+           "（1 桁目）。生まれ日の文では、日の干支のことを言ってください";
+    QTest::newRow("a branch that reads as the year")
+        << "339.txt"
+        << Cp932(QStringLiteral("【生まれ日の干支】壬寅（みずのえとら）\r\n"
+                                "自由を愛する寅の生まれらしく、\r\n"))
+        << "339.txt:2: 「自由を愛する寅の生まれ」は生まれた年の十二支（寅）を言っているように"
+           "読めます（17 桁目）。生まれ日の文では、日の干支のことを言ってください";
 }
 
 void TestTextCheck::messagesSayWhatIsWrong()
@@ -713,6 +785,134 @@ void TestTextCheck::programChecksItsOwnFolderByDefault()
     QCOMPARE(program.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).section(u'\n', 0, 0),
              "opening1.txt: ファイルがありません");
+}
+
+void TestTextCheck::closingLinesAreEachTheirOwn_data()
+{
+    QTest::addColumn<QMap<QString, QString>>("texts");
+    QTest::addColumn<QStringList>("lines");
+
+    // Each file: its title, a paragraph, an empty line, then these lines from line 4 ("|" makes
+    // an empty line).
+    const QString shared = QStringLiteral("またお目にかかれる日を、楽しみにしております。");
+    const QString own = QStringLiteral("あなたの道が晴れわたりますように。");
+    QTest::newRow("three day texts end on one line: the later two name the first")
+        << QMap<QString, QString>{{"310.txt", shared}, {"317.txt", shared}, {"359.txt", shared}}
+        << QStringList{"317.txt:4: 結びの行が 310.txt の 4 行目と同じです。結びは鑑定文ごとに"
+                       "書き分けてください",
+                       "359.txt:4: 結びの行が 310.txt の 4 行目と同じです。結びは鑑定文ごとに"
+                       "書き分けてください"};
+    // The sixtieth day is read in the cycle's order, before the first.
+    QTest::newRow("a line shared inside two closings that end each on its own")
+        << QMap<QString, QString>{{"30.TXT", shared + "\n" + own},
+                                  {"31.txt", QStringLiteral("どうぞお元気で。\n") + shared}}
+        << QStringList{"31.txt:5: 結びの行が 30.TXT の 4 行目と同じです。結びは鑑定文ごとに"
+                       "書き分けてください"};
+    QTest::newRow("the same line before the closing paragraph")
+        << QMap<QString, QString>{{"310.txt", shared + "|" + own},
+                                  {"359.txt", shared + "|" + QStringLiteral("どうぞお元気で。")}}
+        << QStringList{};
+    QTest::newRow("a line said twice in one closing")
+        << QMap<QString, QString>{{"310.txt", shared + "\n" + shared}} << QStringList{};
+    QTest::newRow("natal texts end their part, not the reading")
+        << QMap<QString, QString>{{"11.txt", shared}, {"12.txt", shared}} << QStringList{};
+}
+
+void TestTextCheck::closingLinesAreEachTheirOwn()
+{
+    using Texts = QMap<QString, QString>;
+    QFETCH(Texts, texts);
+    QFETCH(QStringList, lines);
+
+    QTemporaryDir folder;
+    WriteCleanSet(folder.path());
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        QString text = HeadingOf(it.key()) + QStringLiteral("\n穏やかな人です。\n\n") +
+                       QString(it.value()).replace(u'|', QStringLiteral("\n\n")) + u'\n';
+        WriteBytes(QDir(folder.path()).filePath(it.key()),
+                   Cp932(text.replace(u'\n', QStringLiteral("\r\n"))));
+    }
+    QStringList found;
+    for (const TextFinding& finding : CheckReadingFolder(folder.path()))
+        found.append(FormatFinding(finding));
+    QCOMPARE(found, lines);
+}
+
+// The README's list of spellings, each as "form to use（forms not used）".
+QStringList ReadmeSpellings()
+{
+    QFile readme(QStringLiteral(README_FILE));
+    if (!readme.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", README_FILE);
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split(u'\n');
+    QString item;
+    for (qsizetype i = 0; i < lines.size() && item.isEmpty(); ++i) {
+        if (!lines[i].startsWith(QStringLiteral("- 表記")))
+            continue;
+        item = lines[i];
+        while (i + 1 < lines.size() && lines[i + 1].startsWith(QStringLiteral("  ")))
+            item += lines[++i].trimmed();
+    }
+    QString list = item.mid(item.indexOf(QStringLiteral("）：")) + 2);
+    list.chop(1); // the closing 。
+    QStringList entries;
+    QString entry;
+    int depth = 0;
+    for (const QChar c : list) {
+        depth += (c == u'（' || c == u'「') ? 1 : (c == u'）' || c == u'」') ? -1 : 0;
+        if (c == u'、' && depth == 0) {
+            entries.append(entry);
+            entry.clear();
+        } else {
+            entry += c;
+        }
+    }
+    entries.append(entry);
+    QStringList spellings;
+    for (const QString& each : entries) {
+        const qsizetype open = each.indexOf(u'（');
+        const QString inside = each.mid(open + 1, each.size() - open - 2);
+        spellings.append(each.left(open) + u'（' + inside.section(u'。', 0, 0) + u'）');
+    }
+    return spellings;
+}
+
+void TestTextCheck::readmeListsTheCheckedSpellings()
+{
+    QStringList table;
+    for (const Spelling& spelling : Spellings())
+        table.append(spelling.use + u'（' + spelling.notUsed.join(u'・') + u'）');
+    QCOMPARE(ReadmeSpellings(), table);
+}
+
+void TestTextCheck::everyListedFormIsFound_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("use");
+    QTest::addColumn<QString>("before");
+    for (const Spelling& spelling : Spellings()) {
+        // After a mark, or after what the form needs before it (る for 「〜るとき」).
+        const QString before =
+            spelling.onlyAfter.isEmpty() ? QStringLiteral("、") : spelling.onlyAfter.left(1);
+        for (const QString& form : spelling.notUsed)
+            QTest::newRow(qPrintable(form + QStringLiteral(" → ") + spelling.use))
+                << form << spelling.use << before;
+    }
+}
+
+void TestTextCheck::everyListedFormIsFound()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, use);
+    QFETCH(QString, before);
+    const auto findings = [&before](const QString& word) {
+        return CheckReadingText("opening2.txt", Cp932(before + word + QStringLiteral("。\r\n")));
+    };
+    const QList<TextFinding> notUsed = findings(form);
+    QCOMPARE(Spots(notUsed), QStringList{"1:Spelling"});
+    QVERIFY2(notUsed.first().message.contains(QStringLiteral("「%1」の表記").arg(use)),
+             qPrintable(notUsed.first().message));
+    QCOMPARE(Spots(findings(use)), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestTextCheck)

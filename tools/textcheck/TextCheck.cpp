@@ -8,6 +8,7 @@
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingTexts.h"
 #include "reading/WholeFile.h"
+#include "tools/textcheck/Wording.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,19 +73,6 @@ QString Hex(QByteArrayView bytes)
 QString ByteName(char byte)
 {
     return QStringLiteral("0x") + Hex(QByteArrayView(&byte, 1));
-}
-
-// "3 桁目", "3, 9 桁目", "3, 9, 12 桁目ほか 2 か所": enough to find them without flooding the line.
-QString Columns(const QList<qsizetype>& offsets)
-{
-    constexpr qsizetype shown = 3;
-    QStringList numbers;
-    for (qsizetype i = 0; i < offsets.size() && i < shown; ++i)
-        numbers.append(QString::number(offsets[i] + 1));
-    QString text = numbers.join(QStringLiteral(", ")) + QStringLiteral(" 桁目");
-    if (offsets.size() > shown)
-        text += QStringLiteral("ほか %1 か所").arg(offsets.size() - shown);
-    return text;
 }
 
 class Findings
@@ -265,22 +253,22 @@ bool LooksLikeUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
-// The titles, the natal files' ◆ and the month files' ◇ section headings.
-bool IsHeading(QStringView text)
-{
-    return text.startsWith(u'【') || text.startsWith(u'◆') || text.startsWith(u'◇');
-}
-
 // What it means for a page to end after a line: between paragraphs (after an empty line, a
 // paragraph's last line or the file's last line) it is fine; a heading would stand alone at the
 // foot of the page, away from what it heads.
 enum class PageEnd : std::uint8_t { Fine, InParagraph, OnHeading };
 
-QList<PageEnd> PageEnds(QByteArrayView bytes)
+QStringList DecodedLines(const QList<Line>& lines)
 {
     QStringList texts;
-    for (const Line& line : SplitLines(bytes))
+    for (const Line& line : lines)
         texts.append(DecodeCp932(line.bytes));
+    return texts;
+}
+
+QList<PageEnd> PageEnds(QByteArrayView bytes)
+{
+    const QStringList texts = DecodedLines(SplitLines(bytes));
     QList<PageEnd> ends;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (IsHeading(texts[i]))
@@ -594,6 +582,23 @@ void CheckTrailingBlankLines(const QList<Line>& lines, Findings& findings)
 
 } // namespace
 
+bool IsHeading(QStringView text)
+{
+    return text.startsWith(u'【') || text.startsWith(u'◆') || text.startsWith(u'◇');
+}
+
+QString Columns(const QList<qsizetype>& offsets)
+{
+    constexpr qsizetype shown = 3;
+    QStringList numbers;
+    for (qsizetype i = 0; i < offsets.size() && i < shown; ++i)
+        numbers.append(QString::number(offsets[i] + 1));
+    QString text = numbers.join(QStringLiteral(", ")) + QStringLiteral(" 桁目");
+    if (offsets.size() > shown)
+        text += QStringLiteral("ほか %1 か所").arg(offsets.size() - shown);
+    return text;
+}
+
 QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView bytes)
 {
     Findings findings(fileName);
@@ -607,6 +612,10 @@ QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView byte
     for (qsizetype i = 0; i < lines.size(); ++i)
         CheckLine(lines[i], static_cast<int>(i + 1), shape, findings);
     CheckTrailingBlankLines(lines, findings);
+    if (!shape.utf8) {
+        for (const TextFinding& finding : CheckWording(fileName, DecodedLines(lines)))
+            findings.add(finding.line, finding.fault, finding.message);
+    }
     return findings.sorted();
 }
 
@@ -616,6 +625,7 @@ QList<TextFinding> CheckReadingFolder(const QString& folder)
     const QStringList present = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     QList<TextFinding> findings;
     QHash<QString, QList<PageEnd>> fileLines;
+    QList<std::pair<QString, QStringList>> dayTexts;
     for (const QString& name : AllReadingFileNames()) {
         const QFileInfo info(dir.filePath(name));
         if (!info.exists()) {
@@ -645,7 +655,10 @@ QList<TextFinding> CheckReadingFolder(const QString& folder)
         }
         findings.append(CheckReadingText(name, bytes));
         fileLines.insert(name, PageEnds(bytes));
+        if (IsDayFile(name))
+            dayTexts.append({name, DecodedLines(SplitLines(bytes))});
     }
+    findings.append(CheckSharedClosings(dayTexts));
     if (fileLines.size() == qsizetype(AllReadingFileNames().size()))
         findings.append(CheckReadings(folder, fileLines));
     return findings;

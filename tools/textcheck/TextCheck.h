@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 // Columns of a printed line: a character of one byte in code page 932 takes one, of two bytes two;
 // the printout's type is sized for the longest line of full-width characters.
@@ -23,6 +24,13 @@ QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView byte
 // offers: the longest one if it runs past MaxReadingPages, and each line a printed page ends on
 // inside a paragraph or on a heading.
 QList<TextFinding> CheckReadingFolder(const QString& folder);
+
+// The titles, the natal files' ◆ and the month files' ◇ section headings.
+bool IsHeading(QStringView text);
+
+// Where in a line, for a message: "3 桁目", "3, 9 桁目", "3, 9, 12 桁目ほか 2 か所", from the
+// columns counted from 0.
+QString Columns(const QList<qsizetype>& offsets);
 
 // "file:line: message", or "file: message" for the file as a whole.
 QString FormatFinding(const TextFinding& finding);

@@ -25,6 +25,9 @@ struct TextFinding {
         ReadingTooLong,
         PageEndInParagraph,
         PageEndOnHeading,
+        Spelling,
+        BirthSeasonOrYear,
+        SharedClosing,
     };
 
     QString file;
