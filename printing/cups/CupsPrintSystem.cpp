@@ -191,7 +191,8 @@ bool CupsJob::send(const PrintDocument& document)
 // printer's, where it answered; else why the scheduler did not.
 PrintFailure CupsJob::sendingFailure() const
 {
-    const PrintFailure failure = scheduler.failure();
+    PrintFailure failure = scheduler.failure();
+    failure.printer = printer;
     const bool answered = failure.kind == PrintFailure::Kind::SchedulerError &&
                           httpGetStatus(scheduler.http()) != HTTP_STATUS_ERROR;
     return answered ? PrintFailure{PrintFailure::Kind::JobRefused, printer,

@@ -30,6 +30,9 @@
 #   full     another print server, on 127.0.0.1:8632, whose subscriptions are all taken
 #            (MaxSubscriptions), as other counters' left behind take them:
 #              shop     a printer of the tests' own backend that prints in a second
+#   login    another print server, on 127.0.0.1:8633, that asks for a user name and password
+#            (Basic) before it takes a job, as a shop's server that counts who prints does:
+#              shop     a printer of the tests' own backend that prints in a second
 # More set-ups (a proxy before a server, a server that asks for a login, one that speaks TLS
 # alone) are schedulers and queues added to start, and a line each above.
 set -euo pipefail
@@ -38,9 +41,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/loopback-namespace.sh"
 readonly Ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 readonly Marker=.kyusei-shop
-readonly Schedulers=(server counter full)
+readonly Schedulers=(server counter full login)
 readonly ServerAddress=127.0.0.1:8631
 readonly FullAddress=127.0.0.1:8632
+readonly LoginAddress=127.0.0.1:8633
 readonly PrinterPort=8640
 # Subscriptions the full server takes in all.
 readonly SubscriptionsAtMost=4
@@ -137,6 +141,18 @@ start() {
     add_queue full shop -v kyusei-test:/sleep=1 -P "$Ppd"
     in_scheduler full lpadmin -d shop
     fill_subscriptions
+
+    # A login for every operation that makes a job or gives it a document; a client on the
+    # server's own socket is known by its credentials and never asked.
+    start_scheduler login --listen "$LoginAddress" \
+        --set "<Policy login>" \
+        --set "<Limit Create-Job Print-Job Print-URI Validate-Job Send-Document>" \
+        --set "AuthType Basic" --set "Require valid-user" \
+        --set "Order allow,deny" --set "Allow all" --set "</Limit>" \
+        --set "<Limit All>" --set "Order allow,deny" --set "Allow all" --set "</Limit>" \
+        --set "</Policy>" --set "DefaultPolicy login"
+    add_queue login shop -v kyusei-test:/sleep=1 -P "$Ppd"
+    in_scheduler login lpadmin -d shop
 }
 
 stop() {
