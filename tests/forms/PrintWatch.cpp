@@ -1,5 +1,6 @@
 #include "tests/forms/PrintWatch.h"
 
+#include "forms/Form2.h"
 #include "forms/ReadingPrintout.h"
 #include "tests/support/SchedulerProxy.h"
 #include "tests/support/WindowControls.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -125,6 +127,21 @@ SeenRun WatchPrintRun(ReadingDriver& driver,
         seen.told.append(QStringLiteral("the print run did not end"));
     watch.stop();
     return seen;
+}
+
+void VerifyReset(const ReadingDriver& driver)
+{
+    QVERIFY(!driver.form2()->isVisible());
+    QVERIFY(driver.form1()->isVisible());
+    QCOMPARE(driver.text1()->text(), QString());
+}
+
+void VerifyKept(const ReadingDriver& driver)
+{
+    QVERIFY(driver.form2()->isVisible());
+    QVERIFY(!driver.form1()->isVisible());
+    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+    QVERIFY(driver.printButton()->isEnabled());
 }
 
 ThroughProxy::ThroughProxy(const SchedulerProxy& proxy) : direct(qgetenv("CUPS_SERVER"))

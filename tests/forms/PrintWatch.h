@@ -50,6 +50,11 @@ SeenRun WatchPrintRun(ReadingDriver& driver,
                       const std::function<void(QWidget& progress, SeenRun& seen)>& look,
                       std::chrono::milliseconds limit);
 
+// The entry window after a finished print: cleared for the next person.
+void VerifyReset(const ReadingDriver& driver);
+// The windows after a failed or cancelled print: everything as it was, to print again.
+void VerifyKept(const ReadingDriver& driver);
+
 // The program's print jobs reach the scheduler through the proxy while this lives. The test's
 // own questions on the main thread keep going straight: libcups keeps its server per thread,
 // and the test set the main thread's before.

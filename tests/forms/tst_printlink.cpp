@@ -1,8 +1,6 @@
 #include "forms/Form2.h"
 #include "forms/Module1.h"
-#include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
-#include "printing/SchedulerBound.h"
 #include "startup/Application.h"
 #include "tests/forms/PrintWatch.h"
 #include "tests/forms/ReadingDriver.h"
@@ -28,17 +26,6 @@ namespace
 
 const QString Done = QStringLiteral("印刷が終了しました");
 
-// A one-page document of a few lines, as a reading is, for lp to print.
-QByteArray SomePage()
-{
-    return QByteArrayLiteral("%PDF-1.4\n"
-                             "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                             "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-                             "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> "
-                             "endobj\n"
-                             "trailer << /Root 1 0 R >>\n%%EOF\n");
-}
-
 } // namespace
 
 // The link between the program and the scheduler: slow, jittery, stalled, silent. Through a
@@ -62,23 +49,16 @@ private slots:
     void cancelAfterTheJobHadEnded_data();
     void cancelAfterTheJobHadEnded();
     void cancelWhileThePrinterIsLookedFor();
-    void aConnectionNeverTakenIsASilentScheduler();
 
 private:
     TestFolder folder;
     ReadingDriver driver;
     QTemporaryDir proxyFolder;
     std::optional<SchedulerProxy> proxy;
-    std::optional<SchedulerProxy> loopbackProxy; // where a connection can be taken late
     bool schedulerChanged = false;
 
     // Starts the scheduler again on what it holds, with options for private-cupsd.sh.
     void restartScheduler(const QStringList& options);
-
-    // The entry window after a finished print: cleared for the next person.
-    void verifyReset();
-    // The windows after a failed or cancelled print: everything as it was, to print again.
-    void verifyKept();
 };
 
 void TestPrintLink::initTestCase()
@@ -90,16 +70,13 @@ void TestPrintLink::initTestCase()
     proxy.emplace(proxyFolder.filePath(QStringLiteral("sock")),
                   qEnvironmentVariable("CUPS_SERVER"));
     QVERIFY2(proxy->listening(), qPrintable(proxy->error()));
-    loopbackProxy.emplace(qEnvironmentVariable("CUPS_SERVER"));
-    QVERIFY2(loopbackProxy->listening(), qPrintable(loopbackProxy->error()));
     SetUpApplication(*qApp);
 }
 
 void TestPrintLink::restartScheduler(const QStringList& options)
 {
     schedulerChanged = true;
-    TellPrivateScheduler({QStringLiteral("stop")});
-    QVERIFY(TellPrivateScheduler(QStringList{QStringLiteral("relaunch")} + options));
+    QVERIFY(RelaunchPrivateScheduler(options));
 }
 
 void TestPrintLink::init()
@@ -118,7 +95,6 @@ void TestPrintLink::cleanup()
     proxy->release();
     proxy->setDelay(0ms);
     proxy->setPace(0ms, 0ms);
-    loopbackProxy->release();
     driver.close();
     folder.remove();
     // Nothing a test left at a printer holds up the next.
@@ -126,20 +102,6 @@ void TestPrintLink::cleanup()
         PrintQueue(QString::fromLatin1(name)).cancelAll();
 }
 
-void TestPrintLink::verifyReset()
-{
-    QVERIFY(!driver.form2()->isVisible());
-    QVERIFY(driver.form1()->isVisible());
-    QCOMPARE(driver.text1()->text(), QString());
-}
-
-void TestPrintLink::verifyKept()
-{
-    QVERIFY(driver.form2()->isVisible());
-    QVERIFY(!driver.form1()->isVisible());
-    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
-    QVERIFY(driver.printButton()->isEnabled());
-}
 
 void TestPrintLink::aSlowLinkPrintsOnce_data()
 {
@@ -161,7 +123,7 @@ void TestPrintLink::aSlowLinkPrintsOnce()
     // lp first, through the same link.
     const int beforeLp = a4.lastJob();
     const QString page = folder.filePath(QStringLiteral("page.pdf"));
-    WriteBytes(page, SomePage());
+    WriteBytes(page, OneEmptyPage());
     QProcess lp;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), proxy->socketPath());
@@ -182,7 +144,7 @@ void TestPrintLink::aSlowLinkPrintsOnce()
     const QList<int> jobs = a4.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(a4.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
-    verifyReset();
+    VerifyReset(driver);
 }
 
 void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack_data()
@@ -241,7 +203,7 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
     const QList<int> jobs = hang.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(hang.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
-    verifyKept();
+    VerifyKept(driver);
 }
 
 void TestPrintLink::theDocumentRefusedIsTold_data()
@@ -276,7 +238,7 @@ void TestPrintLink::theDocumentRefusedIsTold()
         QVERIFY2(state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED,
                  qPrintable(QString::number(state.value_or(0))));
     }
-    verifyKept();
+    VerifyKept(driver);
 }
 
 void TestPrintLink::cancelAfterTheJobHadEnded_data()
@@ -335,7 +297,7 @@ void TestPrintLink::cancelAfterTheJobHadEnded()
     const QList<int> jobs = target.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(target.jobState(jobs.first()), std::optional<int>(jobEnds));
-    verifyKept();
+    VerifyKept(driver);
 }
 
 // On a scheduler that answers each question a few seconds late, 中止 while the printer is still
@@ -364,26 +326,7 @@ void TestPrintLink::cancelWhileThePrinterIsLookedFor()
              QStringList{QStringLiteral("状態：取り消しています")});
     QCOMPARE(seen.told, QStringList{});
     QCOMPARE(a4.jobsAfter(before), QList<int>{});
-    verifyKept();
-}
-
-// A scheduler too busy to take the connection at all is one that does not answer, told with
-// the seconds waited, not one that is not there.
-void TestPrintLink::aConnectionNeverTakenIsASilentScheduler()
-{
-    const DefaultQueue chosen(QStringLiteral("a4"));
-    const ThroughProxy late(*loopbackProxy);
-    loopbackProxy->holdConnections();
-
-    const SeenRun seen = WatchPrintRun(driver, {}, 60s);
-
-    QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
-    PrintFailure silent{
-        PrintFailure::Kind::SchedulerTimedOut, {}, QString::number(SchedulerAnswerSeconds)};
-    silent.server = loopbackProxy->socketPath();
-    QCOMPARE(seen.told.size(), 1);
-    QVERIFY2(seen.told.first() == ReadingPrintFailureText(silent), qPrintable(seen.told.first()));
-    verifyKept();
+    VerifyKept(driver);
 }
 
 QTEST_MAIN(TestPrintLink)

@@ -152,17 +152,12 @@ SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& lo
 
 void TestPrintStates::verifyReset()
 {
-    QVERIFY(!driver.form2()->isVisible());
-    QVERIFY(driver.form1()->isVisible());
-    QCOMPARE(driver.text1()->text(), QString());
+    VerifyReset(driver);
 }
 
 void TestPrintStates::verifyKept()
 {
-    QVERIFY(driver.form2()->isVisible());
-    QVERIFY(!driver.form1()->isVisible());
-    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
-    QVERIFY(driver.printButton()->isEnabled());
+    VerifyKept(driver);
 }
 
 void TestPrintStates::printerEndsTheJob_data()

@@ -22,17 +22,6 @@ namespace
 
 const QString Done = QStringLiteral("印刷が終了しました");
 
-// A one-page document, as a reading is, for lp to print.
-QByteArray SomePage()
-{
-    return QByteArrayLiteral("%PDF-1.4\n"
-                             "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                             "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-                             "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> "
-                             "endobj\n"
-                             "trailer << /Root 1 0 R >>\n%%EOF\n");
-}
-
 // What the program at a counter says of failure, to the server it was told to use.
 QString Said(PrintFailure failure, const QString& server)
 {
@@ -109,7 +98,7 @@ void TestShopLink::writeSetting(const QString& file, const QString& text)
 std::pair<int, QString> TestShopLink::lp(const QString& server, const QStringList& wrapper)
 {
     const QString page = home->filePath(QStringLiteral("page.pdf"));
-    WriteBytes(page, SomePage());
+    WriteBytes(page, OneEmptyPage());
     QProcess lp;
     lp.setProcessEnvironment(CounterProgram::environment(server, home->path()));
     lp.setProcessChannelMode(QProcess::MergedChannels);
@@ -175,10 +164,14 @@ void TestShopLink::aStalledLinkIsToldTruly()
     // The seconds said are those the clerk waited, the take-back's among them.
     const qint64 waited = run.toldAt.first() - stallAt;
     const qint64 seconds = (waited + 500) / 1000;
-    const PrintFailure kept{PrintFailure::Kind::SchedulerTimedOut, {}, QString::number(seconds),
+    const PrintFailure kept{PrintFailure::Kind::SchedulerTimedOut,
+                            {},
+                            QString::number(seconds),
                             PrintFailure::SentJob::Kept};
-    const PrintFailure keptASecondLess{PrintFailure::Kind::SchedulerTimedOut, {},
-                                       QString::number(seconds - 1), PrintFailure::SentJob::Kept};
+    const PrintFailure keptASecondLess{PrintFailure::Kind::SchedulerTimedOut,
+                                       {},
+                                       QString::number(seconds - 1),
+                                       PrintFailure::SentJob::Kept};
     QVERIFY2(run.told.first() == Said(kept, proxy->socketPath()) ||
                  run.told.first() == Said(keptASecondLess, proxy->socketPath()),
              qPrintable(run.story()));
@@ -200,8 +193,7 @@ void TestShopLink::aLoginIsToldNeverAsked()
         QStringLiteral("bash")};
     const auto terminal = [&typescript] {
         QFile file(typescript);
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll())
-                                              : QString();
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
     };
     // lp asks there: the server does ask.
     const auto [lpExit, lpSaid] = lp(Shop::loginServerAddress(), onATerminal);
@@ -210,23 +202,21 @@ void TestShopLink::aLoginIsToldNeverAsked()
     const AskingScheduler login(Shop::loginServerAddress());
     const auto waiting = [] {
         cups_job_t* jobs = nullptr;
-        const int count =
-            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "shop", 0, CUPS_WHICHJOBS_ACTIVE);
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "shop", 0, CUPS_WHICHJOBS_ACTIVE);
         cupsFreeJobs(count, jobs);
         return count;
     };
     const int before = waiting();
 
-    const CounterRun run = CounterProgram::print(
-        CounterProgram::environment(Shop::loginServerAddress(), home->path()), onATerminal, {},
-        60s);
+    const CounterRun run =
+        CounterProgram::print(CounterProgram::environment(Shop::loginServerAddress(), home->path()),
+                              onATerminal, {}, 60s);
 
     QVERIFY2(run.ended, qPrintable(run.story() + terminal()));
     QVERIFY2(!terminal().contains(QStringLiteral("Password")), qPrintable(terminal()));
     QCOMPARE(run.told.size(), 1);
-    QCOMPARE(run.told.first(),
-             Said({PrintFailure::Kind::LoginNeeded, QStringLiteral("shop")},
-                  Shop::loginServerAddress()));
+    QCOMPARE(run.told.first(), Said({PrintFailure::Kind::LoginNeeded, QStringLiteral("shop")},
+                                    Shop::loginServerAddress()));
     QVERIFY(!run.reset);
     // Nothing waits at the server.
     QCOMPARE(waiting(), before);
@@ -299,15 +289,15 @@ void TestShopLink::aConnectionFailureNamesTheServer()
         proxy->holdConnections();
     const QString server = silent ? proxy->socketPath() : nowhere;
 
-    const CounterRun run = CounterProgram::print(
-        CounterProgram::environment(server, home->path()), {}, {}, 60s);
+    const CounterRun run =
+        CounterProgram::print(CounterProgram::environment(server, home->path()), {}, {}, 60s);
 
     QVERIFY2(run.ended, qPrintable(run.story()));
     QCOMPARE(run.told.size(), 1);
-    const PrintFailure failure =
-        silent ? PrintFailure{PrintFailure::Kind::SchedulerTimedOut, {},
-                              QString::number(SchedulerAnswerSeconds)}
-               : PrintFailure{PrintFailure::Kind::NoScheduler};
+    const PrintFailure failure = silent ? PrintFailure{PrintFailure::Kind::SchedulerTimedOut,
+                                                       {},
+                                                       QString::number(SchedulerAnswerSeconds)}
+                                        : PrintFailure{PrintFailure::Kind::NoScheduler};
     QVERIFY2(run.told.first() == Said(failure, server), qPrintable(run.story()));
 }
 
