@@ -5,7 +5,7 @@
 #include "forms/ReadingPrintout.h"
 #include "harness/SchedulerEnvironment.h"
 #include "printing/PrintFailure.h"
-#include "printing/PrintRun.h"
+#include "printing/PrintJob.h"
 #include "reading/Calendar.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingNumbers.h"
@@ -124,7 +124,7 @@ struct PrintTiming {
     double completed = 0;    // the button to the printer having printed it
 };
 
-// Prints as the print button does, through the program's own print run: the job finds the
+// Prints as the print button does, through the program's own print job: the job finds the
 // default printer, the lines are drawn for its paper, and the job is followed to its end.
 std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
 {
@@ -134,13 +134,15 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     }
     PrintTiming timing;
     const Clock::time_point pressed = Clock::now();
-    PrintRun run(QStringLiteral("kyusei-bench"), ReadingPage);
+    PrintJob run(QStringLiteral("kyusei-bench"), ReadingPage);
     std::optional<Clock::time_point> submittedAt;
-    QObject::connect(&run, &PrintRun::stageChanged, &run, [&](PrintJob::Stage stage) {
-        if (stage == PrintJob::Stage::Waiting && !submittedAt)
+    std::optional<PrintEnd> end;
+    QObject::connect(&run, &PrintJob::stageChanged, &run, [&](PrintStage stage) {
+        if (stage == PrintStage::Waiting && !submittedAt)
             submittedAt = Clock::now();
     });
-    QObject::connect(&run, &PrintRun::printerFound, &run, [&] {
+    QObject::connect(&run, &PrintJob::ended, &run, [&end](const PrintEnd& told) { end = told; });
+    QObject::connect(&run, &PrintJob::printerFound, &run, [&] {
         const Clock::time_point started = Clock::now();
         Clock::time_point pageStarted = started;
         for (qsizetype line = 0; line < lines.size(); ++line) {
@@ -161,11 +163,11 @@ std::optional<PrintTiming> PrintOnce(const QStringList& lines, QString& error)
     run.start();
     QElapsedTimer patience;
     patience.start();
-    while (run.result() == PrintJob::Result::Running && patience.elapsed() < 240000)
+    while (!end && patience.elapsed() < 240000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (run.result() != PrintJob::Result::Completed || !submittedAt) {
-        error = run.failure() ? ReadingPrintFailureText(*run.failure())
-                              : QStringLiteral("the job did not complete");
+    if (!end || end->result != PrintResult::Completed || !submittedAt) {
+        error = end && end->failure ? ReadingPrintFailureText(*end->failure)
+                                    : QStringLiteral("the job did not complete");
         return std::nullopt;
     }
     timing.completed = Milliseconds(Clock::now() - pressed);

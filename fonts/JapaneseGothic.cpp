@@ -37,25 +37,35 @@ QStringList NamesOfFontsCalled(const QString& family)
     return names;
 }
 
-} // namespace
-
-const QStringList& InstalledJapaneseGothic()
+// Each face under the name Qt lists it by, so that a request for it needs no alias.
+const QStringList& FoundJapaneseGothic()
 {
-    static const QStringList installed = [] {
-        // Each face under the name Qt lists it by, so that a request for it needs no alias.
+    static const QStringList found = [] {
         const QStringList families = QFontDatabase::families();
-        QStringList found;
+        QStringList names;
         for (const QString& face : JapaneseGothic) {
             for (const QString& name : NamesOfFontsCalled(face)) {
                 if (families.contains(name, Qt::CaseInsensitive)) {
-                    found.append(name);
+                    names.append(name);
                     break;
                 }
             }
         }
-        return found.isEmpty() ? JapaneseGothic : found;
+        return names;
     }();
-    return installed;
+    return found;
+}
+
+} // namespace
+
+const QStringList& InstalledJapaneseGothic()
+{
+    return FoundJapaneseGothic().isEmpty() ? JapaneseGothic : FoundJapaneseGothic();
+}
+
+bool JapaneseGothicInstalled()
+{
+    return !FoundJapaneseGothic().isEmpty();
 }
 
 QFont JapaneseGothicFont()

@@ -14,6 +14,9 @@ inline const QStringList JapaneseGothic = {
 // JapaneseGothic if none is, so that fontconfig still looks for a likeness.
 const QStringList& InstalledJapaneseGothic();
 
+// Whether any face of JapaneseGothic is installed.
+bool JapaneseGothicInstalled();
+
 // The font of every Japanese text the program draws in its own face, on screen and on paper.
 // It names only installed faces, and no style hint: fontconfig sorts every installed face for
 // each family, hint and script that Qt has not asked about before, and a family that no font

@@ -34,9 +34,26 @@ constexpr QRect MonthListGeometry = TwipsRect(1800, 2640, 600, 2220);
 const QColor Focused(0, 255, 255);
 const QColor Unfocused(255, 255, 255);
 
+// The window's own texts have no character that the first installed Japanese face lacks: a font
+// that names no face after it is drawn without Qt's sort of every installed face for each script
+// of its text (four here), which a font naming more faces pays at its first text. Only the name
+// box keeps them all: a name can have a character that the first face lacks (𠮷).
+QFont OwnTextsFont(QFont font)
+{
+    if (!JapaneseGothicInstalled())
+        return font;
+    QStringList families = font.families();
+    const qsizetype first = families.indexOf(InstalledJapaneseGothic().first());
+    if (first >= 0) {
+        families.resize(first + 1);
+        font.setFamilies(families);
+    }
+    return font;
+}
+
 QFont LabelFont(qreal pointSize)
 {
-    QFont font = JapaneseGothicFont();
+    QFont font = OwnTextsFont(JapaneseGothicFont());
     font.setPointSizeF(pointSize);
     font.setBold(true);
     return font;
@@ -92,6 +109,7 @@ QStringList Numbered(int first, int last, QChar unit)
 Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder() : folder)
 {
     SetFixedDialogFrame(*this, QStringLiteral("九星占い"), TwipsRect(6120, 4140, 4605, 5910));
+    setFont(OwnTextsFont(QApplication::font()));
     // The controls in tab order, then the labels that name them.
     createNameBox();
     createDateLists();
@@ -113,6 +131,7 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
 void Form1::createNameBox()
 {
     Text1 = new QLineEdit(this);
+    Text1->setFont(QApplication::font());
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("名前"));
     Text1->setValidator(new NameValidator(NameLength, Text1));
@@ -175,7 +194,7 @@ void Form1::createLabels()
               QStringLiteral(
                   "●生年月日、性別と名前を選択したら「判定開始！」ボタンをクリックして下さい。"),
               TwipsRect(720, 1080, 3135, 375));
-    Label2->setFont(QApplication::font());
+    Label2->setFont(font());
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label4 = label("Label4", QStringLiteral("名前"), TwipsRect(480, 1800, 495, 255));

@@ -8,7 +8,7 @@
 #include "forms/PrintProgress.h"
 #include "forms/ReadingPrintout.h"
 #include "forms/WindowGeometry.h"
-#include "printing/PrintRun.h"
+#include "printing/PrintJob.h"
 #include "reading/LineReader.h"
 #include "reading/ReadingTexts.h"
 
@@ -88,12 +88,12 @@ void Form2::ShowReading(const QStringList& reading)
 
 void Form2::PrintOut(const QString& prntxt)
 {
-    if (!printRun)
+    if (!printJob)
         return;
     if (prntxt == EndOfDocument)
-        printRun->endDocument();
+        printJob->endDocument();
     else
-        printRun->printLine(prntxt);
+        printJob->printLine(prntxt);
 }
 
 // Prints the reading named in ReadingState, the one on screen. The entry window is cleared
@@ -102,7 +102,7 @@ void Form2::PrintOut(const QString& prntxt)
 // again.
 void Form2::Command_Click()
 {
-    if (printRun)
+    if (printJob)
         return;
     // A page of boxes would be no reading, whatever the printer says of it.
     if (!JapaneseFaceInstalled()) {
@@ -118,18 +118,19 @@ void Form2::Command_Click()
         return;
     }
 
-    // Until the run has ended, neither button starts a second one or leaves in the middle.
+    // Until the job has ended, neither button starts a second one or leaves in the middle.
     Command->setEnabled(false);
     Command2->setEnabled(false);
     // The job's name becomes a file name where a PDF printer makes one: in ASCII, which every
     // driver keeps readable, and never the customer's name.
-    printRun = std::make_unique<PrintRun>(QCoreApplication::applicationName(), ReadingPage);
+    printJob = std::make_unique<PrintJob>(QCoreApplication::applicationName(), ReadingPage, this);
+    printJob->setObjectName(QStringLiteral("printJob"));
     // The page is laid out for the printer's paper, so the printer comes first.
-    connect(printRun.get(), &PrintRun::printerFound, this, [this, lines] { PrintReading(lines); });
-    connect(printRun.get(), &PrintRun::ended, this, &Form2::PrintRunEnded);
-    progress = std::make_unique<PrintProgress>(*printRun, this);
+    connect(printJob.get(), &PrintJob::printerFound, this, [this, lines] { PrintReading(lines); });
+    connect(printJob.get(), &PrintJob::ended, this, &Form2::PrintJobEnded);
+    progress = std::make_unique<PrintProgress>(*printJob, this);
     progress->show();
-    printRun->start();
+    printJob->start();
 }
 
 void Form2::PrintReading(const QStringList& lines)
@@ -143,51 +144,31 @@ void Form2::PrintReading(const QStringList& lines)
         this, [this] { PrintOut(EndOfDocument); }, Qt::QueuedConnection);
 }
 
-void Form2::PrintRunEnded()
+void Form2::PrintJobEnded(const PrintEnd& end)
 {
-    const PrintJob::Result result = printRun->result();
-    const std::optional<PrintFailure> failure = printRun->failure();
-    const QString printer = printRun->printerName();
-    const int jobNumber = printRun->jobNumber();
+    // Told once, whatever the job says after.
+    disconnect(printJob.get(), nullptr, this, nullptr);
     progress.reset();
-    // The run is the sender of this call.
-    printRun.release()->deleteLater();
+    // The job is the sender of this call.
+    printJob.release()->deleteLater();
     Command->setEnabled(true);
     Command2->setEnabled(true);
 
-    const QString held =
-        QStringLiteral("印刷はプリンター「%1」で保留されています。\n").arg(printer);
-    QString told;
-    switch (result) {
-    case PrintJob::Result::Completed:
-        told = QStringLiteral("印刷が終了しました");
+    switch (end.result) {
+    case PrintResult::Cancelled:
+        return; // asked for: nothing to tell
+    case PrintResult::Failed:
+        if (end.failure)
+            Tell(this, QMessageBox::Warning, ReadingPrintEndText(end));
+        return;
+    case PrintResult::Completed:
+        Tell(this, QMessageBox::Information, QStringLiteral("印刷が終了しました"));
         break;
     // In the printing system's hands: it prints once released, so the next person comes.
-    case PrintJob::Result::HeldForRelease:
-        told = held + QStringLiteral("プリンターで印刷を開始してください。");
-        break;
-    // Where this computer keeps it: released here, by the job's number.
-    case PrintJob::Result::HeldInQueue:
-        told =
-            QStringLiteral("印刷はこのコンピューターのプリンター「%1」の印刷待ちで保留されています"
-                           "（ジョブ番号 %2）。\n"
-                           "印刷するには、デスクトップの印刷待ちの画面でこのジョブを再開するか、"
-                           "端末で「lp -i %2 -H resume」と入力してください。")
-                .arg(printer)
-                .arg(jobNumber);
-        break;
-    case PrintJob::Result::HeldForAuthentication:
-        told = held + QStringLiteral(
-                          "印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。");
-        break;
-    case PrintJob::Result::Cancelled:
-        return; // asked for: nothing to tell
     default:
-        if (failure)
-            Tell(this, QMessageBox::Warning, ReadingPrintFailureText(*failure));
-        return;
+        Tell(this, QMessageBox::Information, ReadingPrintEndText(end));
+        break;
     }
-    Tell(this, QMessageBox::Information, told);
     entry.ResetForNextPerson();
     hide();
     entry.ReturnToEntry();
@@ -203,7 +184,7 @@ void Form2::Command2_Click()
 // Not in the middle of a printout, which decides itself where the user goes next.
 void Form2::closeEvent(QCloseEvent* event)
 {
-    if (printRun) {
+    if (printJob) {
         event->ignore();
         return;
     }

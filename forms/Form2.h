@@ -6,9 +6,10 @@
 #include <memory>
 
 class Form1;
+class PrintJob;
 class PrintProgress;
-class PrintRun;
 class QListWidget;
+struct PrintEnd;
 class QPushButton;
 
 // The result window: the readings shown so far, newest first, and the way to print the
@@ -33,15 +34,15 @@ protected:
 private:
     void Command_Click();
     void Command2_Click();
-    // The print run's steps once the printer is known, and once it has ended.
+    // The print job's steps once the printer is known, and once it has ended.
     void PrintReading(const QStringList& lines);
-    void PrintRunEnded();
+    void PrintJobEnded(const PrintEnd& end);
 
     Form1& entry;
     QListWidget* List1;
     QPushButton* Command;
     QPushButton* Command2;
 
-    std::unique_ptr<PrintRun> printRun;      // while a printout is under way
-    std::unique_ptr<PrintProgress> progress; // the run's box, gone before the run
+    std::unique_ptr<PrintJob> printJob;      // while a printout is under way
+    std::unique_ptr<PrintProgress> progress; // the job's box, gone before the job
 };

@@ -1,15 +1,15 @@
 #include "forms/PrintProgress.h"
 
 #include "forms/WindowGeometry.h"
-#include "printing/PrintRun.h"
-#include "printing/PrinterWords.h"
+#include "printing/PrintJob.h"
+#include "printing/PrintWords.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PrintProgress::PrintProgress(PrintRun& followed, QWidget* parent) : QDialog(parent), run(followed)
+PrintProgress::PrintProgress(PrintJob& followed, QWidget* parent) : QDialog(parent), job(followed)
 {
     setObjectName(QStringLiteral("PrintProgress"));
     SetDialogFrame(*this, QStringLiteral("九星占い"));
@@ -44,53 +44,30 @@ PrintProgress::PrintProgress(PrintRun& followed, QWidget* parent) : QDialog(pare
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cancelButton, &QPushButton::clicked, this, &PrintProgress::reject);
-    connect(&run, &PrintRun::printerFound, this, &PrintProgress::showStage);
-    connect(&run, &PrintRun::stageChanged, this, &PrintProgress::showStage);
-    connect(&run, &PrintRun::printerConditionChanged, this, &PrintProgress::showStage);
-    showStage();
+    connect(&job, &PrintJob::printerFound, this,
+            [this](const QString& found) { say(found, stage, condition); });
+    connect(&job, &PrintJob::stageChanged, this,
+            [this](PrintStage now) { say(printerName, now, condition); });
+    connect(&job, &PrintJob::printerConditionChanged, this,
+            [this](const PrinterCondition& now) { say(printerName, stage, now); });
+    say(printerName, stage, condition);
 }
 
-void PrintProgress::showStage()
+void PrintProgress::say(const QString& name, PrintStage now, const PrinterCondition& said)
 {
-    const QString name = run.printerName();
-    printer->setText(
-        QStringLiteral("プリンター：%1").arg(name.isEmpty() ? QStringLiteral("（確認中）") : name));
-    QString text;
-    switch (run.stage()) {
-    case PrintJob::Stage::LookingForPrinter:
-        text = name.isEmpty() ? QStringLiteral("プリンターを確認しています")
-                              : QStringLiteral("印刷の用意をしています");
-        break;
-    case PrintJob::Stage::Sending:
-        text = QStringLiteral("プリンターに送っています");
-        break;
-    case PrintJob::Stage::Waiting:
-        text = QStringLiteral("待機中");
-        break;
-    case PrintJob::Stage::Printing:
-        // Not printing at all while the printer waits for someone to see to it.
-        text = NeedsAttention(run.printerCondition()) ? QStringLiteral("印刷が進んでいません")
-                                                      : QStringLiteral("印刷中");
-        break;
-    case PrintJob::Stage::Cancelling:
-        text = QStringLiteral("取り消しています");
-        break;
-    case PrintJob::Stage::Reconnecting:
-        text = QStringLiteral("印刷のシステム（CUPS）に接続し直しています");
-        break;
-    }
-    state->setText(QStringLiteral("状態：%1").arg(text));
-    // What the printer says matters only while the job is at it.
-    const bool atThePrinter =
-        run.stage() == PrintJob::Stage::Printing || run.stage() == PrintJob::Stage::Waiting;
-    const QStringList lines = atThePrinter ? ConditionLines(run.printerCondition()) : QStringList();
-    printerState->setText(lines.join(QLatin1Char('\n')));
-    printerState->setVisible(!lines.isEmpty());
-    cancelButton->setEnabled(run.stage() != PrintJob::Stage::Cancelling);
+    printerName = name;
+    stage = now;
+    condition = said;
+    const ProgressWords words = ProgressWordsOf(printerName, stage, condition);
+    printer->setText(words.printer);
+    state->setText(words.state);
+    printerState->setText(words.printerState.join(QLatin1Char('\n')));
+    printerState->setVisible(!words.printerState.isEmpty());
+    cancelButton->setEnabled(stage != PrintStage::Cancelling);
 }
 
 // The box stays until the job is really gone, so that nothing is left half-cancelled.
 void PrintProgress::reject()
 {
-    run.cancel();
+    job.cancel();
 }

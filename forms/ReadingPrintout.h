@@ -2,6 +2,7 @@
 
 #include "printing/LinePage.h"
 #include "printing/PrintFailure.h"
+#include "printing/PrintWords.h"
 #include "reading/Printout.h"
 #include "reading/ReadingTexts.h"
 
@@ -12,4 +13,9 @@ constexpr LinePage ReadingPage{LinesPerPage, LongestLine};
 inline QString ReadingPrintFailureText(const PrintFailure& failure)
 {
     return PrintFailureText(failure, FullWidthNumber);
+}
+
+inline QString ReadingPrintEndText(const PrintEnd& end)
+{
+    return PrintEndText(end, FullWidthNumber);
 }

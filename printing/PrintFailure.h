@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// Why a printout did not print; PrintFailureText says it to the user.
+// Why a printout did not print; PrintFailureText (printing/PrintWords.h) says it to the user.
 struct PrintFailure {
     enum class Kind {
         // Drawing the document
@@ -11,7 +11,16 @@ struct PrintFailure {
         PageNotStarted,
         DocumentNotEnded,
         DocumentAlreadyFinished,
-        NoPrintModule, // the part that talks to CUPS did not load; detail: the loader's words
+        // The part that talks to CUPS, the plugin beside the program, cannot be used; detail: its
+        // path, and for NoPrintModule the loader's words, which name it.
+        PrintModuleMissing,
+        PrintModuleIsAFolder,
+        PrintModuleUnreadable,
+        PrintModuleEmpty,
+        PrintModuleTruncated,
+        PrintModuleNotAPlugin, // a file of some other kind, or a plugin of another program
+        PrintModuleOfAnotherBuild,
+        NoPrintModule, // it did not load, for a reason of the loader's
         // Talking to the scheduler
         NoScheduler,
         SchedulerTimedOut, // one exchange had no answer; detail: the seconds it waited, if known
@@ -52,7 +61,3 @@ struct PrintFailure {
     // user knows which one to look at; empty for this computer's own scheduler.
     QString server{};
 };
-
-// What to tell the user: 「印刷できませんでした。」, then why, and what became of a document
-// already sent; numbers written as number writes them.
-QString PrintFailureText(const PrintFailure& failure, QString (*number)(int));

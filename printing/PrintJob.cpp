@@ -1,204 +1,36 @@
 #include "printing/PrintJob.h"
 
-#include "printing/PrintSystem.h"
+#include "printing/LinePrinter.h"
+#include "printing/PrintSystemLoader.h"
 #include "printing/SchedulerBound.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QPluginLoader>
-#include <condition_variable>
+#include <QThread>
+#include <atomic>
 #include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <functional>
 
 namespace
 {
 
 // The job's own watch on its thread, beyond the bound of each exchange, for libcups' own waits.
 constexpr int SilenceMilliseconds = (SchedulerAnswerSeconds + 2) * 1000;
-// What the program's end waits for the threads of jobs still running: long enough for a
+// What the program's end waits for the thread of a job still running: long enough for a
 // take-back already on its way to have its answer, within the bound of its exchange.
 constexpr int QuitWaitMilliseconds = SchedulerAnswerSeconds * 1000;
-// A thread inside one of libcups' waits when told to give up returns at the connection's next
-// look at abandonment, every quarter of a second; the program's end waits this long for it.
+// A thread inside one of libcups' waits when given up on returns at the connection's next look,
+// every quarter of a second; the program's end waits this long for it.
 constexpr int GiveUpMilliseconds = 500;
 
-constexpr char PrintSystemFile[] = "kyusei-cups.so";
-
-// The print system, loaded at the first print and kept for the life of the process, or why it
-// could not be. It is looked for beside the executable only.
-struct LoadedPrintSystem {
-    PrintSystem* system = nullptr;
-    QString error; // the loader's words
-};
-
-LoadedPrintSystem Load()
+// A step of the print system's job, on its thread. Whatever goes wrong in the print system ends
+// the job with why, never as an exception out of the thread.
+template <typename Step> void Worked(PrintSystemJob& job, Step step)
 {
-    const QString path =
-        QCoreApplication::applicationDirPath() + u'/' + QLatin1String(PrintSystemFile);
-    // The loader's own words for a missing file name the last variant of the name it tried.
-    if (!QFileInfo::exists(path))
-        return {nullptr, QStringLiteral("%1 がありません").arg(path)};
-    QPluginLoader plugin(path);
-    // Read from the file without loading it, so that a plugin of another build never runs.
-    if (plugin.metaData().value(QLatin1String("IID")).toString() !=
-        QLatin1String(qobject_interface_iid<PrintSystem*>()))
-        return {nullptr, QStringLiteral("%1 はこのプログラムと版が合いません").arg(path)};
-    auto* system = qobject_cast<PrintSystem*>(plugin.instance());
-    if (!system)
-        return {nullptr, plugin.errorString()};
-    return {system, {}};
-}
-
-const LoadedPrintSystem& Loaded()
-{
-    static const LoadedPrintSystem loaded = Load();
-    return loaded;
-}
-
-} // namespace
-
-// The job as its thread sees it. Its reports are signals, emitted on that thread and queued to
-// the job; once the job is gone they reach no one.
-class PrintJobTask : public QObject, public PrintTask
-{
-    Q_OBJECT
-public:
-    std::optional<PrintDocument> document() override
-    {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [this] { return given || cancelAsked || abandon; });
-        if (cancelAsked || abandon)
-            return std::nullopt;
-        return given;
-    }
-    bool cancelledWithin(std::chrono::milliseconds interval) override
-    {
-        std::unique_lock lock(mutex);
-        return wake.wait_for(lock, interval, [this] { return cancelAsked || abandon; });
-    }
-    bool abandoned() override
-    {
-        const std::lock_guard lock(mutex);
-        return abandon;
-    }
-
-    void give(const PrintDocument& document)
-    {
-        change([&] { given = document; });
-    }
-    void cancel()
-    {
-        change([this] { cancelAsked = true; });
-    }
-    // Every wait of the thread ends early from now on.
-    void giveUp()
-    {
-        change([this] { abandon = true; });
-    }
-    // The thread is about to return.
-    void finish()
-    {
-        change([this] { finished = true; });
-    }
-    bool hasFinished()
-    {
-        const std::lock_guard lock(mutex);
-        return finished;
-    }
-    // Whether the thread had finished by deadline.
-    bool waitUntilFinished(std::chrono::steady_clock::time_point deadline)
-    {
-        std::unique_lock lock(mutex);
-        return wake.wait_until(lock, deadline, [this] { return finished; });
-    }
-
-signals:
-    void exchangeStarted() override;
-    void printerFound(const QString& name, const QPageLayout& page) override;
-    void stageChanged(PrintStage stage) override;
-    void jobSent(int number) override;
-    void printerConditionChanged(const PrinterCondition& condition) override;
-    void ended(PrintResult result, const std::optional<PrintFailure>& failure) override;
-
-private:
-    template <typename Change> void change(Change apply)
-    {
-        {
-            const std::lock_guard lock(mutex);
-            apply();
-        }
-        wake.notify_all();
-    }
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::optional<PrintDocument> given;
-    bool cancelAsked = false;
-    bool abandon = false;
-    bool finished = false;
-};
-
-namespace
-{
-
-// The threads of jobs whose object went while they still ran. Each is joined once it has
-// ended; the program's end waits for those left, so that a cancel already asked for reaches
-// the scheduler rather than dying with the process.
-struct LeftThread {
-    std::thread thread;
-    std::shared_ptr<PrintJobTask> task;
-};
-
-std::mutex LeftMutex;
-// Never freed: a process may end without the application's end (std::exit), and destroying
-// a joinable std::thread ends the process with std::terminate.
-std::vector<LeftThread>& Left = *new std::vector<LeftThread>;
-
-void EndLeftThreads()
-{
-    std::vector<LeftThread> left;
-    {
-        const std::lock_guard lock(LeftMutex);
-        left.swap(Left);
-    }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(QuitWaitMilliseconds);
-    for (LeftThread& job : left)
-        job.task->waitUntilFinished(deadline);
-    for (LeftThread& job : left)
-        job.task->giveUp();
-    const auto grace =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(GiveUpMilliseconds);
-    for (LeftThread& job : left) {
-        // One that has not returned even so is left to the end of the process.
-        if (job.task->waitUntilFinished(grace))
-            job.thread.join();
-        else
-            job.thread.detach();
-    }
-}
-
-// The job's whole life on its thread. Whatever goes wrong in the print system ends the job with
-// why, never as an exception out of the thread.
-void PrintOnThisThread(PrintJobTask& task)
-{
-    const auto failed = [&task](const QString& why) {
-        try {
-            task.ended(PrintResult::Failed,
-                       PrintFailure{PrintFailure::Kind::SchedulerError, {}, why});
-        } catch (...) {
-            // Nothing left to say it with: the job's own watch tells the user.
-        }
+    const auto failed = [&job](const QString& why) {
+        job.ended({PrintResult::Failed, PrintFailure{PrintFailure::Kind::SchedulerError, {}, why}});
     };
     try {
-        const LoadedPrintSystem& loaded = Loaded();
-        if (!loaded.system)
-            return task.ended(PrintResult::Failed,
-                              PrintFailure{PrintFailure::Kind::NoPrintModule, {}, loaded.error});
-        loaded.system->print(task);
+        step();
     } catch (const std::exception& error) {
         failed(QString::fromLocal8Bit(error.what()));
     } catch (...) {
@@ -206,33 +38,106 @@ void PrintOnThisThread(PrintJobTask& task)
     }
 }
 
-void Leave(std::thread thread, const std::shared_ptr<PrintJobTask>& task)
+} // namespace
+
+// What the window's job asks of the print system's job, as signals queued to the job's thread.
+class PrintRequests : public QObject
 {
-    const std::lock_guard lock(LeftMutex);
-    static const bool waitedForAtTheEnd = [] {
-        qAddPostRoutine(EndLeftThreads);
-        return true;
-    }();
-    Q_UNUSED(waitedForAtTheEnd);
-    std::erase_if(Left, [](LeftThread& job) {
-        if (!job.task->hasFinished())
-            return false;
-        job.thread.join();
-        return true;
-    });
-    Left.push_back({std::move(thread), task});
-}
+    Q_OBJECT
+signals:
+    void documentDrawn(const PrintDocument& document);
+    void cancelAsked();
+};
+
+// The print system's job on a worker thread of its own, its only object. The job is worked
+// there, called by the queued signals of the window's job, and the thread ends with the job's
+// end. Every connection between the two threads is made before the thread starts and taken down
+// with the job, which is deleted here, on the window's thread, once its thread has finished.
+class PrintWorker
+{
+public:
+    explicit PrintWorker(PrintSystemJob* made) : job(made)
+    {
+        job->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, job,
+                         [made] { Worked(*made, [made] { made->findPrinter(); }); });
+        QObject::connect(&requests, &PrintRequests::documentDrawn, job,
+                         [made](const PrintDocument& document) {
+                             Worked(*made, [&] { made->send(document); });
+                         });
+        QObject::connect(&requests, &PrintRequests::cancelAsked, job,
+                         [made] { Worked(*made, [made] { made->cancel(); }); });
+        QObject::connect(job, &PrintJobEvents::ended, &thread, &QThread::quit,
+                         Qt::DirectConnection);
+        // QThread::wait orders what the thread did before what follows it, inside Qt, where
+        // ThreadSanitizer does not see it; this flag says the same where it does.
+        QObject::connect(
+            &thread, &QThread::finished, job,
+            [this] { finished.store(true, std::memory_order_release); }, Qt::DirectConnection);
+        QObject::connect(&thread, &QThread::finished, &thread, [this] {
+            if (whenFinished)
+                whenFinished();
+        });
+    }
+    // Only once the thread has finished, or never ran.
+    ~PrintWorker()
+    {
+        thread.wait();
+        (void)finished.load(std::memory_order_acquire);
+        delete job;
+    }
+
+    // The end of a thread still running, within the bound of a take-back on its way; then the
+    // job is given up. Whether the thread has finished.
+    bool endWithinBound()
+    {
+        if (thread.wait(QuitWaitMilliseconds))
+            return true;
+        thread.requestInterruption();
+        return thread.wait(GiveUpMilliseconds);
+    }
+
+    QThread thread;
+    PrintSystemJob* const job;
+    PrintRequests requests;
+    // Called on the window's thread once the thread has finished.
+    std::function<void()> whenFinished;
+
+private:
+    std::atomic<bool> finished{false};
+};
+
+namespace
+{
+
+// A worker whose window's job went before the worker's end: the cancel on its way reaches the
+// scheduler, and the worker goes once its thread has finished. The application owns it, so that
+// the program's end waits for the take-back within its bound, then gives the job up; a thread
+// that has not returned even then is left to the end of the process.
+class LeftWorker : public QObject
+{
+public:
+    explicit LeftWorker(std::unique_ptr<PrintWorker> left)
+        : QObject(QCoreApplication::instance()), worker(std::move(left))
+    {
+        worker->whenFinished = [this] { deleteLater(); };
+    }
+    ~LeftWorker() override
+    {
+        worker->whenFinished = nullptr;
+        if (!worker->endWithinBound())
+            (void)worker.release();
+    }
+
+private:
+    std::unique_ptr<PrintWorker> worker;
+};
 
 } // namespace
 
-PrintJob::PrintJob(QObject* parent) : QObject(parent), task(std::make_shared<PrintJobTask>())
+PrintJob::PrintJob(const QString& documentTitle, const LinePage& pages, QObject* parent)
+    : PrintJobEvents(parent), title(documentTitle), layout(pages)
 {
-    connect(task.get(), &PrintJobTask::exchangeStarted, this, &PrintJob::onExchangeStarted);
-    connect(task.get(), &PrintJobTask::printerFound, this, &PrintJob::onPrinterFound);
-    connect(task.get(), &PrintJobTask::stageChanged, this, &PrintJob::onStage);
-    connect(task.get(), &PrintJobTask::jobSent, this, [this](int assigned) { number = assigned; });
-    connect(task.get(), &PrintJobTask::printerConditionChanged, this, &PrintJob::onCondition);
-    connect(task.get(), &PrintJobTask::ended, this, &PrintJob::onEnded);
     watchdog.setSingleShot(true);
     watchdog.setInterval(SilenceMilliseconds);
     connect(&watchdog, &QTimer::timeout, this, &PrintJob::onSilence);
@@ -240,67 +145,127 @@ PrintJob::PrintJob(QObject* parent) : QObject(parent), task(std::make_shared<Pri
 
 PrintJob::~PrintJob()
 {
-    task->cancel();
-    if (!worker.joinable())
+    if (!worker)
         return;
-    // A thread still taking the job back, or caught in libcups' own waits, ends on its own.
-    if (task->hasFinished())
-        worker.join();
-    else
-        Leave(std::move(worker), task);
+    emit worker->requests.cancelAsked();
+    if (worker->thread.isFinished())
+        return;
+    if (QCoreApplication::instance())
+        new LeftWorker(std::move(worker));
+    // Without an application, nothing would wait for the thread later: the wait is now.
+    else if (!worker->endWithinBound())
+        (void)worker.release();
 }
 
 void PrintJob::start()
 {
-    if (worker.joinable())
+    if (worker || over)
         return;
-    // A thread that cannot start is heard as silence, and the watch tells the user.
-    try {
-        worker = std::thread([task = task] {
-            PrintOnThisThread(*task);
-            task->finish();
-        });
-    } catch (const std::system_error&) {
+    const LoadedPrintSystem& loaded = ThePrintSystem();
+    if (!loaded.system) {
+        // Told once start has returned, as every end is.
+        QMetaObject::invokeMethod(
+            this,
+            [this, failure = loaded.failure] {
+                onEnded({PrintResult::Failed, failure});
+            },
+            Qt::QueuedConnection);
+        return;
     }
+    worker = std::make_unique<PrintWorker>(loaded.system->newJob());
+    PrintSystemJob* job = worker->job;
+    connect(job, &PrintJobEvents::printerFound, this, &PrintJob::onPrinterFound);
+    connect(job, &PrintJobEvents::stageChanged, this, &PrintJob::onStage);
+    connect(job, &PrintJobEvents::printerConditionChanged, this, &PrintJob::onCondition);
+    connect(job, &PrintJobEvents::ended, this, &PrintJob::onEnded);
+    connect(job, &PrintSystemJob::exchangeStarted, this, &PrintJob::onExchangeStarted);
+    connect(job, &PrintSystemJob::jobSent, this, [this](int assigned) { number = assigned; });
+    // A thread that cannot start is heard as silence, and the watch tells the user.
+    worker->thread.start();
     watchdog.start();
 }
 
-void PrintJob::send(const QByteArray& pdf, const QString& title)
+void PrintJob::printLine(const QString& line)
 {
-    if (currentResult != Result::Running || pdf.isEmpty())
+    // One job, one document: nothing is drawn before the paper is known or after the end.
+    if (printer.isEmpty() || documentEnded || over)
+        return;
+    // The printer itself goes on to the next page once one is full, so the rule is counted in
+    // one place.
+    if (!lines)
+        lines = std::make_unique<LinePrinter>(layout, paper, title);
+    const std::optional<PrintFailure> failed = lines->printLine(line);
+    // The first failure is the one told; the printer repeats it for every later line.
+    if (failed && !drawFailure)
+        drawFailure = failed;
+}
+
+void PrintJob::endDocument()
+{
+    if (documentEnded || over)
+        return;
+    documentEnded = true;
+    if (lines && !drawFailure)
+        drawFailure = lines->finish();
+    const QByteArray document = lines ? lines->takeDocument() : QByteArray();
+    lines.reset();
+    // A document that failed, or that holds nothing, has nothing to send: the job waiting for
+    // it is let go.
+    if (drawFailure) {
+        if (worker)
+            emit worker->requests.cancelAsked();
+        return onEnded({PrintResult::Failed, drawFailure, printer});
+    }
+    if (document.isEmpty() || stage == PrintStage::Cancelling)
+        return cancel();
+    if (!worker)
         return;
     sent = true;
-    task->give({pdf, title});
+    emit worker->requests.documentDrawn({document, title});
     watchdog.start();
 }
 
 void PrintJob::cancel()
 {
-    if (currentResult != Result::Running)
+    if (over || stage == PrintStage::Cancelling)
         return;
-    task->cancel();
-    onStage(Stage::Cancelling);
+    if (worker)
+        emit worker->requests.cancelAsked();
+    onStage(PrintStage::Cancelling);
 }
 
 void PrintJob::onPrinterFound(const QString& name, const QPageLayout& page)
 {
-    if (currentResult != Result::Running || currentStage == Stage::Cancelling)
+    if (over || stage == PrintStage::Cancelling)
         return;
     // The document is drawn here now; the scheduler has nothing to answer meanwhile.
     watchdog.stop();
     printer = name;
-    layout = page;
-    emit printerFound();
+    paper = page;
+    emit printerFound(name, page);
 }
 
-void PrintJob::onStage(Stage stage)
+void PrintJob::onStage(PrintStage next)
 {
-    if (currentResult != Result::Running)
+    if (over || next == stage || stage == PrintStage::Cancelling)
         return;
-    if (stage == currentStage || currentStage == Stage::Cancelling)
+    stage = next;
+    emit stageChanged(next);
+}
+
+void PrintJob::onCondition(const PrinterCondition& condition)
+{
+    if (!over)
+        emit printerConditionChanged(condition);
+}
+
+void PrintJob::onEnded(const PrintEnd& end)
+{
+    if (over)
         return;
-    currentStage = stage;
-    emit stageChanged(stage);
+    over = true;
+    watchdog.stop();
+    emit ended(end);
 }
 
 // The watch covers one exchange at a time, each bounded by the connection itself, so that a
@@ -308,36 +273,20 @@ void PrintJob::onStage(Stage stage)
 // more time.
 void PrintJob::onExchangeStarted()
 {
-    if (currentResult == Result::Running && currentStage != Stage::Cancelling)
+    if (!over && stage != PrintStage::Cancelling)
         watchdog.start();
-}
-
-void PrintJob::onCondition(const PrinterCondition& condition)
-{
-    if (currentResult != Result::Running || condition == printerState)
-        return;
-    printerState = condition;
-    emit printerConditionChanged();
-}
-
-void PrintJob::onEnded(Result result, const std::optional<PrintFailure>& failure)
-{
-    if (currentResult != Result::Running)
-        return;
-    watchdog.stop();
-    currentResult = result;
-    whyFailed = failure;
-    emit ended();
 }
 
 void PrintJob::onSilence()
 {
-    task->giveUp();
+    // Every wait of the job's thread ends early from now on.
+    if (worker)
+        worker->thread.requestInterruption();
     PrintFailure silent{PrintFailure::Kind::SchedulerSilent, {}, {}};
     // Once the document has gone, the job may be at the printer with no way to take it back.
     if (sent)
         silent.sent = PrintFailure::SentJob::Kept;
-    onEnded(Result::Failed, silent);
+    onEnded({PrintResult::Failed, silent, printer, number});
 }
 
 #include "PrintJob.moc"

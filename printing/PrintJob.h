@@ -1,84 +1,68 @@
 #pragma once
 
-#include "printing/PrintFailure.h"
-#include "printing/PrintStageAndResult.h"
-#include "printing/PrinterCondition.h"
+#include "printing/LinePage.h"
+#include "printing/PrintSystem.h"
 
-#include <QByteArray>
-
-#include <QObject>
 #include <QPageLayout>
 #include <QString>
 #include <QTimer>
 #include <memory>
 #include <optional>
-#include <thread>
 
-class PrintJobTask;
+class LinePrinter;
+class PrintWorker;
 
-// One document on the default printer, from finding the printer to the printer having printed
-// it. Every exchange with CUPS happens on a thread of the job's own and is bounded, so the
-// caller's event loop never waits for the scheduler; what happens comes back as signals.
-// A job that cannot print is cancelled, so that nothing comes out later unasked; one held at the
-// printer to be released is left there, in the printing system's hands.
-class PrintJob : public QObject
+// One printout on the default printer, from finding the printer to its end: the job finds the
+// printer, the lines are drawn for its paper as the caller's layout has them, and the document is
+// sent and followed until it has printed. Nothing here waits: the print system works the job on a
+// worker thread of its own, and what happens comes back as the job's signals (PrintJobEvents),
+// each carrying what it tells, in the caller's thread. A job ends once, with ended. One that
+// cannot print is taken back, so that nothing comes out later unasked; one held at the printer to
+// be released is left there, in the printing system's hands; one destroyed before its end is
+// cancelled, its worker taking it back on its own.
+class PrintJob : public PrintJobEvents
 {
     Q_OBJECT
 public:
     using Stage = PrintStage;
     using Result = PrintResult;
 
-    explicit PrintJob(QObject* parent = nullptr);
-    // A job still running is cancelled; its thread ends on its own, and the program's end waits
-    // a few seconds for it, so that the cancel reaches the scheduler.
+    // title names the document at the printer.
+    PrintJob(const QString& title, const LinePage& layout, QObject* parent = nullptr);
     ~PrintJob() override;
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
 
-    // Looks for the default destination: printerFound, or ended with a failure.
+    // Looks for the default printer: printerFound, or ended with a failure.
     void start();
-    // After printerFound: sends pdf, laid out for page(), and follows it until it has printed
-    // or failed.
-    void send(const QByteArray& pdf, const QString& title);
+    // After printerFound: line goes below the previous one, a full page going on to the next.
+    void printLine(const QString& line);
+    // Ends the document and sends it; a document that could not be drawn is not sent, and the
+    // job ends with why. Lines after it are not printed.
+    void endDocument();
     // Takes the job back: ended, Cancelled (Completed when it had printed already).
     void cancel();
 
-    // "queue" or "queue/instance", once found.
-    QString printerName() const { return printer; }
-    const QPageLayout& page() const { return layout; }
-    Stage stage() const { return currentStage; }
-    Result result() const { return currentResult; }
-    // The job's number at the scheduler, once sent; 0 before.
-    int jobNumber() const { return number; }
-    // What the printer's queue says of the printer, while the job is on it.
-    const PrinterCondition& printerCondition() const { return printerState; }
-    // Why the job failed, once result() is Failed.
-    const std::optional<PrintFailure>& failure() const { return whyFailed; }
-
-signals:
-    void printerFound();
-    void stageChanged(PrintJob::Stage stage);
-    void printerConditionChanged();
-    void ended();
-
 private:
     void onPrinterFound(const QString& name, const QPageLayout& page);
-    void onStage(Stage stage);
+    void onStage(PrintStage next);
     void onCondition(const PrinterCondition& condition);
+    void onEnded(const PrintEnd& end);
+    // The watch for a silent scheduler.
     void onExchangeStarted();
-    void onEnded(Result result, const std::optional<PrintFailure>& failure);
     void onSilence();
 
-    // What the job shares with its thread, which may outlive the job.
-    std::shared_ptr<PrintJobTask> task;
-    std::thread worker;
+    const QString title;
+    const LinePage layout;
+    std::unique_ptr<PrintWorker> worker;
     QTimer watchdog;
-    bool sent = false;
+    std::unique_ptr<LinePrinter> lines;
+    std::optional<PrintFailure> drawFailure;
     QString printer;
-    QPageLayout layout;
-    Stage currentStage = Stage::LookingForPrinter;
-    Result currentResult = Result::Running;
+    QPageLayout paper;
+    PrintStage stage = PrintStage::LookingForPrinter;
     int number = 0;
-    PrinterCondition printerState;
-    std::optional<PrintFailure> whyFailed;
+    bool documentEnded = false;
+    bool sent = false;
+    bool over = false;
 };

@@ -5,10 +5,10 @@
 #include "printing/PrinterCondition.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QPageLayout>
 #include <QString>
 #include <QtPlugin>
-#include <chrono>
 #include <optional>
 
 // What goes to the printer: the whole PDF, and its name there.
@@ -17,46 +17,70 @@ struct PrintDocument {
     QString title;
 };
 
-// One print job as the print system works it, on a thread of the job's own. The program gives
-// it the document or a cancel; the print system reports back through the job's signals, which
-// reach the job in its own thread, queued.
-class PrintTask
+// How a job ended.
+struct PrintEnd {
+    PrintResult result = PrintResult::Failed;
+    std::optional<PrintFailure> failure{}; // for PrintResult::Failed only
+    QString printer{};                     // "queue" or "queue/instance", once found
+    int jobNumber = 0;                     // the job's number at the scheduler, once it has one
+};
+
+// What happens to a print job, as signals that carry it. Declared once for both sides: the print
+// system's job emits them on the worker's thread, the program's job (PrintJob), which the window
+// follows, on the window's.
+class PrintJobEvents : public QObject
 {
+    Q_OBJECT
 public:
-    // Waits for the document; none once the job is cancelled or abandoned first.
-    virtual std::optional<PrintDocument> document() = 0;
-    // Waits up to interval for a cancel; whether one came.
-    virtual bool cancelledWithin(std::chrono::milliseconds interval) = 0;
-    // Whether the program has given up on the job: every wait ends early from then on.
-    virtual bool abandoned() = 0;
+    using QObject::QObject;
 
-    // Signals. Each exchange with the scheduler, as it starts: the program's watch for a
-    // silent scheduler runs one exchange at a time.
-    virtual void exchangeStarted() = 0;
-    // "queue" or "queue/instance", and the paper the document is to be laid out for.
-    virtual void printerFound(const QString& name, const QPageLayout& page) = 0;
-    virtual void stageChanged(PrintStage stage) = 0;
-    // The job's number at the scheduler, once it has one.
-    virtual void jobSent(int number) = 0;
+signals:
+    // The default printer, "queue" or "queue/instance", and the paper to lay the document out for.
+    void printerFound(const QString& printer, const QPageLayout& page);
+    void stageChanged(PrintStage stage);
     // What the printer's queue says of the printer, as it changes while the job is on it.
-    virtual void printerConditionChanged(const PrinterCondition& condition) = 0;
-    // Once, last; failure is given for PrintResult::Failed only.
-    virtual void ended(PrintResult result, const std::optional<PrintFailure>& failure) = 0;
+    void printerConditionChanged(const PrinterCondition& condition);
+    // Once, last.
+    void ended(const PrintEnd& end);
+};
 
-protected:
-    ~PrintTask() = default;
+// One job as the print system works it. Made on the window's thread and moved to a worker thread
+// of its own, where the program's queued signals call it and it does every exchange with the
+// scheduler; nothing there waits for the window. A job's steps may run long: it runs its thread's
+// events in each of its waits, so that a cancel reaches it before its next exchange.
+class PrintSystemJob : public PrintJobEvents
+{
+    Q_OBJECT
+public:
+    using PrintJobEvents::PrintJobEvents;
+
+    // Finds the default printer: printerFound, or ended.
+    virtual void findPrinter() = 0;
+    // After printerFound: sends the document and follows it until it has printed, is held to be
+    // released, or has failed.
+    virtual void send(const PrintDocument& document) = 0;
+    // Takes the job back, or stops looking for the printer: ended, Cancelled (Completed when it
+    // had printed already).
+    virtual void cancel() = 0;
+
+signals:
+    // Each exchange with the scheduler, as it starts: the program's watch for a silent scheduler
+    // runs one exchange at a time.
+    void exchangeStarted();
+    // The job's number at the scheduler, once it has one.
+    void jobSent(int number);
 };
 
 // The part of printing that talks to the printing system, a plugin beside the executable that
-// the program loads at its first print, so that it starts without libcups and all it brings.
+// the program loads at its first print, so that it starts without libcups and all it brings. Once
+// the program gives up on a job (QThread::requestInterruption of its thread), every wait of the
+// job ends early.
 class PrintSystem
 {
 public:
     virtual ~PrintSystem() = default;
-    // Works task through to its end on the calling thread: finds the default printer, waits for
-    // the document, sends it and follows it until it has printed or failed. Tasks may run on
-    // several threads at once.
-    virtual void print(PrintTask& task) = 0;
+    // A job of its own, without a parent, for the program to move to the job's thread.
+    virtual PrintSystemJob* newJob() = 0;
 };
 
 Q_DECLARE_INTERFACE(PrintSystem, KYUSEI_PRINT_SYSTEM_IID)

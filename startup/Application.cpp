@@ -6,9 +6,14 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QPixmap>
+#include <QResource>
 #include <QTranslator>
 #include <QWidget>
+
+#include <cstring>
 
 namespace
 {
@@ -24,6 +29,37 @@ QAccessibleInterface* AccessibleWindow(const QString& className, QObject* object
     return window ? new QAccessibleWidget(window, QAccessible::Dialog) : nullptr;
 }
 
+// The picture of the menu entry's icon, in the sizes Qt gives an X window's icon in: its pixels
+// as the build drew them, in the program's resources.
+QIcon BuiltInIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 64, 128}) {
+        const QResource pixels(QStringLiteral(":/icons/%1.argb").arg(size));
+        QImage picture(size, size, QImage::Format_ARGB32);
+        if (pixels.size() != picture.sizeInBytes())
+            continue;
+        // Copied: a resource's data need not lie where a pixel may start.
+        std::memcpy(picture.bits(), pixels.data(), picture.sizeInBytes());
+        icon.addPixmap(QPixmap::fromImage(picture));
+    }
+    return icon;
+}
+
+// The desktop's face, for the Latin text it has, before the Japanese ones; not fontconfig's
+// generic names, which Qt lists as families without a face of their own and never draws in: a
+// text in one is drawn in the faces after it, once Qt has sorted every installed face for each
+// script the text has. Where none of the Japanese faces is installed, the generic name stays,
+// for fontconfig to find a likeness.
+QStringList DefaultFaceFirst(const QString& family)
+{
+    static const QStringList generic = {QStringLiteral("Sans Serif"), QStringLiteral("Serif"),
+                                        QStringLiteral("Monospace")};
+    if (JapaneseGothicInstalled() && generic.contains(family))
+        return {};
+    return {family};
+}
+
 } // namespace
 
 void SetUpApplication(QApplication& app)
@@ -32,12 +68,12 @@ void SetUpApplication(QApplication& app)
     app.setApplicationName(QStringLiteral("kyusei"));
     QAccessible::installFactory(AccessibleWindow);
 
-    // Lets docks and panels match the windows with the menu entry; the theme's icon first (as
-    // installed, or as a theme replaces it), else the same picture built into the program, so
-    // that a run from the build tree or from any prefix shows it too.
+    // Lets docks and panels match the windows with the menu entry, whose icon they take from the
+    // icon theme. The windows' own icon is the same picture built into the program, so that a run
+    // from the build tree or from any prefix shows it too; a look through the icon themes would
+    // read thousands of their folders before the first window, and an SVG would load a renderer.
     QGuiApplication::setDesktopFileName(QStringLiteral("jp.kyusei.Kyusei"));
-    QApplication::setWindowIcon(QIcon::fromTheme(
-        QStringLiteral("jp.kyusei.Kyusei"), QIcon(QStringLiteral(":/icons/jp.kyusei.Kyusei.svg"))));
+    QApplication::setWindowIcon(BuiltInIcon());
 
     // Japanese whatever the user's locale: the whole program speaks Japanese.
     auto* translator = new QTranslator(&app);
@@ -49,7 +85,7 @@ void SetUpApplication(QApplication& app)
     // default face has no Japanese glyphs of its own, and fontconfig's choice for them would
     // take kana from a fixed-width face.
     QFont font = QApplication::font();
-    font.setFamilies(QStringList{font.family()} + InstalledJapaneseGothic());
+    font.setFamilies(DefaultFaceFirst(font.family()) + InstalledJapaneseGothic());
     font.setPointSizeF(9);
     QApplication::setFont(font);
 }

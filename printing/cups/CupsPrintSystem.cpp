@@ -5,9 +5,14 @@
 #include "printing/cups/PrinterReach.h"
 #include "printing/cups/SchedulerConnection.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
+#include <QScopeGuard>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <optional>
 
@@ -75,13 +80,45 @@ bool Lasted(QElapsedTimer& since, bool seen, std::chrono::milliseconds grace = T
     return since.isValid() && since.elapsed() >= grace.count();
 }
 
+// One job of the print system on CUPS, worked on the program's thread for it, a step a call: the
+// printer looked for, then the document sent and followed. Its waits, and libcups' own, run that
+// thread's events, so that the program's cancel, queued to it, comes in between two exchanges with
+// the scheduler, and the job answers it before the next.
+class CupsPrintJob : public PrintSystemJob
+{
+public:
+    CupsPrintJob();
+
+    void findPrinter() override;
+    void send(const PrintDocument& document) override;
+    void cancel() override;
+
+    // Runs the thread's events for up to interval; whether the job is to stop by then, cancelled
+    // or given up.
+    bool cancelledWithin(std::chrono::milliseconds interval);
+
+private:
+    // Whether a wait for the scheduler ends early: the program has given up on the job, or has
+    // cancelled it while nothing was sent, with nothing to take back.
+    bool givenUp();
+    void endLooking(const PrintFailure& failure);
+
+    SchedulerConnection scheduler;
+    std::optional<DefaultDestination> destination;
+    bool working = false; // in a step, which answers a cancel that comes meanwhile
+    bool sending = false; // the document is on its way to the scheduler, or there
+    bool cancelAsked = false;
+    bool over = false;
+    QEventLoop* waiting = nullptr;
+};
+
 // One job on the default destination, in the order it happens: sent, then followed until it
 // has printed, is held to be released, or has failed. Each step returns whether the job goes
 // on; one that ends it has told the task how.
 class CupsJob
 {
 public:
-    CupsJob(PrintTask& asked, SchedulerConnection& connection, const DefaultDestination& found)
+    CupsJob(CupsPrintJob& asked, SchedulerConnection& connection, const DefaultDestination& found)
         : task(asked), scheduler(connection), destination(found), printer(found.name()),
           follower(connection, found.queue())
     {
@@ -117,16 +154,16 @@ private:
     }
     bool end(Result result)
     {
-        task.ended(result, std::nullopt);
+        task.ended({result, std::nullopt, printer, job});
         return false;
     }
     bool fail(const PrintFailure& failure)
     {
-        task.ended(Result::Failed, failure);
+        task.ended({Result::Failed, failure, printer, job});
         return false;
     }
 
-    PrintTask& task;
+    CupsPrintJob& task;
     SchedulerConnection& scheduler;
     const DefaultDestination& destination;
     const QString printer;
@@ -375,6 +412,82 @@ bool CupsJob::endedUnprinted()
     return state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED;
 }
 
+CupsPrintJob::CupsPrintJob()
+    : scheduler([this] { return givenUp(); },
+                [this] {
+                    exchangeStarted();
+                    // A cancel queued meanwhile comes in before the exchange, and its waits end.
+                    QCoreApplication::processEvents();
+                })
+{
+    connect(this, &PrintJobEvents::ended, this, [this] { over = true; });
+}
+
+void CupsPrintJob::findPrinter()
+{
+    working = true;
+    const auto idle = qScopeGuard([this] { working = false; });
+    if (!scheduler.open())
+        return endLooking(scheduler.failure());
+    destination.emplace(scheduler);
+    if (const std::optional<PrintFailure>& failure = destination->failure())
+        return endLooking(*failure);
+    if (cancelAsked)
+        return ended({Result::Cancelled});
+    printerFound(destination->name(), destination->page());
+}
+
+// A cancel while the printer was looked for is the end, whatever came of the looking: the waits
+// it cut short fail.
+void CupsPrintJob::endLooking(const PrintFailure& failure)
+{
+    ended(cancelAsked ? PrintEnd{Result::Cancelled} : PrintEnd{Result::Failed, failure});
+}
+
+void CupsPrintJob::send(const PrintDocument& document)
+{
+    if (over || !destination)
+        return;
+    working = true;
+    sending = true;
+    const auto idle = qScopeGuard([this] { working = false; });
+    CupsJob job(*this, scheduler, *destination);
+    if (job.send(document))
+        job.follow();
+}
+
+void CupsPrintJob::cancel()
+{
+    if (over || cancelAsked)
+        return;
+    cancelAsked = true;
+    if (waiting)
+        waiting->quit();
+    // Between the printer found and the document: nothing to take back.
+    if (!working)
+        ended({Result::Cancelled, std::nullopt, destination ? destination->name() : QString()});
+}
+
+bool CupsPrintJob::cancelledWithin(std::chrono::milliseconds interval)
+{
+    QCoreApplication::processEvents();
+    if (!cancelAsked && !QThread::currentThread()->isInterruptionRequested() &&
+        interval.count() > 0) {
+        QEventLoop wait;
+        QTimer::singleShot(interval, &wait, &QEventLoop::quit);
+        waiting = &wait;
+        wait.exec();
+        waiting = nullptr;
+    }
+    return cancelAsked || QThread::currentThread()->isInterruptionRequested();
+}
+
+bool CupsPrintJob::givenUp()
+{
+    QCoreApplication::processEvents();
+    return QThread::currentThread()->isInterruptionRequested() || (cancelAsked && !sending);
+}
+
 } // namespace
 
 class CupsPrintSystem : public QObject, public PrintSystem
@@ -384,27 +497,7 @@ class CupsPrintSystem : public QObject, public PrintSystem
     Q_INTERFACES(PrintSystem)
 
 public:
-    void print(PrintTask& task) override
-    {
-        SchedulerConnection scheduler(
-            [&task] { return task.cancelledWithin(std::chrono::milliseconds(0)); },
-            [&task] { task.exchangeStarted(); });
-        if (!scheduler.open())
-            return task.ended(Result::Failed, scheduler.failure());
-        const DefaultDestination destination(scheduler);
-        if (destination.cancelled())
-            return task.ended(Result::Cancelled, std::nullopt);
-        if (destination.failure())
-            return task.ended(Result::Failed, destination.failure());
-        task.printerFound(destination.name(), destination.page());
-
-        const std::optional<PrintDocument> document = task.document();
-        if (!document)
-            return task.ended(Result::Cancelled, std::nullopt);
-        CupsJob job(task, scheduler, destination);
-        if (job.send(*document))
-            job.follow();
-    }
+    PrintSystemJob* newJob() override { return new CupsPrintJob; }
 };
 
 #include "CupsPrintSystem.moc"

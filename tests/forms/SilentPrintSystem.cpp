@@ -1,6 +1,6 @@
 // A print system of the tests' own: it finds a printer, takes the document, and is heard from
-// no more, as one caught in a wait of its own; once the program has given up on the job, it
-// reports an end of its own, late.
+// no more, as one caught in a wait of its own that runs no events; once the program has given up
+// on the job, it reports an end of its own, late.
 #include "tests/forms/SilentPrintSystem.h"
 
 #include "printing/PrintSystem.h"
@@ -8,8 +8,33 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPageSize>
+#include <QThread>
 #include <QVariant>
-#include <thread>
+
+namespace
+{
+
+class SilentPrintJob : public PrintSystemJob
+{
+public:
+    void findPrinter() override
+    {
+        printerFound(QStringLiteral("silent"),
+                     QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}));
+    }
+    void send(const PrintDocument&) override
+    {
+        stageChanged(PrintStage::Waiting);
+        while (!QThread::currentThread()->isInterruptionRequested())
+            QThread::msleep(20);
+        ended({PrintResult::Completed, std::nullopt, QStringLiteral("silent")});
+        QMetaObject::invokeMethod(
+            qApp, [] { qApp->setProperty(LateEndReported, true); }, Qt::QueuedConnection);
+    }
+    void cancel() override { ended({PrintResult::Cancelled}); }
+};
+
+} // namespace
 
 class SilentPrintSystem : public QObject, public PrintSystem
 {
@@ -18,19 +43,7 @@ class SilentPrintSystem : public QObject, public PrintSystem
     Q_INTERFACES(PrintSystem)
 
 public:
-    void print(PrintTask& task) override
-    {
-        task.printerFound(QStringLiteral("silent"),
-                          QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}));
-        if (!task.document())
-            return task.ended(PrintResult::Cancelled, std::nullopt);
-        task.stageChanged(PrintStage::Waiting);
-        while (!task.abandoned())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        task.ended(PrintResult::Completed, std::nullopt);
-        QMetaObject::invokeMethod(
-            qApp, [] { qApp->setProperty(LateEndReported, true); }, Qt::QueuedConnection);
-    }
+    PrintSystemJob* newJob() override { return new SilentPrintJob; }
 };
 
 #include "SilentPrintSystem.moc"

@@ -102,7 +102,6 @@ void TestPrintLink::cleanup()
         PrintQueue(QString::fromLatin1(name)).cancelAll();
 }
 
-
 void TestPrintLink::aSlowLinkPrintsOnce_data()
 {
     QTest::addColumn<int>("fastest"); // milliseconds a piece of 2 KB takes, at least

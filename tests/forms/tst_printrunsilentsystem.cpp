@@ -1,4 +1,5 @@
 #include "forms/Form2.h"
+#include "printing/PrintJob.h"
 #include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/forms/SilentPrintSystem.h"
@@ -19,6 +20,8 @@ class TestPrintRunSilentSystem : public QObject
 private slots:
     void initTestCase();
     void silentOnceTheDocumentWentThenEndedLate();
+    void theWindowTellsTheEndAsTheJobTellsIt_data();
+    void theWindowTellsTheEndAsTheJobTellsIt();
 };
 
 void TestPrintRunSilentSystem::initTestCase()
@@ -57,6 +60,53 @@ void TestPrintRunSilentSystem::silentOnceTheDocumentWentThenEndedLate()
     QVERIFY(!driver.form1()->isVisible());
     QCOMPARE(Items(driver.resultList()), shown);
     QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
+}
+
+void TestPrintRunSilentSystem::theWindowTellsTheEndAsTheJobTellsIt_data()
+{
+    QTest::addColumn<PrintEnd>("end");
+    QTest::addColumn<QString>("told"); // none for a cancel
+    QTest::addColumn<bool>("nextPerson");
+    // None of these is what the silent print system knows: the window has them from the signal.
+    QTest::newRow("held in this computer's queue, named with a percent sign")
+        << PrintEnd{PrintResult::HeldInQueue, std::nullopt, "a%2b", 42}
+        << QStringLiteral("印刷はこのコンピューターのプリンター「a%2b」の印刷待ちで保留されています"
+                          "（ジョブ番号 42）。\n印刷するには、デスクトップの印刷待ちの画面でこの"
+                          "ジョブを再開するか、端末で「lp -i 42 -H resume」と入力してください。")
+        << true;
+    QTest::newRow("printed") << PrintEnd{PrintResult::Completed, std::nullopt, "a4", 7}
+                             << QStringLiteral("印刷が終了しました") << true;
+    QTest::newRow("failed") << PrintEnd{PrintResult::Failed,
+                                        PrintFailure{PrintFailure::Kind::PrinterStopped, "a%2b"},
+                                        "a%2b", 0}
+                            << QStringLiteral(
+                                   "印刷できませんでした。\nプリンター「a%2b」が停止しています。")
+                            << false;
+    QTest::newRow("cancelled") << PrintEnd{PrintResult::Cancelled} << QString() << false;
+}
+
+// The window tells the end as the job's signal carries it, and asks the job for nothing.
+void TestPrintRunSilentSystem::theWindowTellsTheEndAsTheJobTellsIt()
+{
+    QFETCH(PrintEnd, end);
+    QFETCH(QString, told);
+    QFETCH(bool, nextPerson);
+    QTemporaryDir texts;
+    ReadingDriver driver;
+    QVERIFY(driver.showReading(texts.path()));
+    SeenBox box;
+    if (!told.isEmpty())
+        AnswerNextBox(QMessageBox::Ok, &box);
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    auto* job = driver.form2()->findChild<PrintJob*>();
+    QVERIFY(job);
+    emit job->ended(end);
+    QVERIFY(driver.waitForPrintRun(10000));
+
+    QCOMPARE(box.text, told);
+    QCOMPARE(driver.form1()->isVisible(), nextPerson);
+    QCOMPARE(driver.form2()->isVisible(), !nextPerson);
+    QCOMPARE(driver.text1()->text(), nextPerson ? QString() : QStringLiteral("テスト"));
 }
 
 QTEST_MAIN(TestPrintRunSilentSystem)

@@ -1,4 +1,4 @@
-#include "printing/PrintFailure.h"
+#include "printing/PrintWords.h"
 #include "reading/ReadingTexts.h"
 
 #include <QTest>

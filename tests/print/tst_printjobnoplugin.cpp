@@ -1,4 +1,6 @@
 #include "printing/PrintJob.h"
+#include "printing/PrintWords.h"
+#include "reading/Printout.h"
 #include "reading/ReadingTexts.h"
 #include "tests/support/PrintSystemPlugin.h"
 
@@ -24,18 +26,20 @@ void TestPrintJobNoPlugin::saysThePluginIsMissing()
 {
     // Twice: the plugin is looked for once, and the second job hears the same answer.
     for (int print = 0; print < 2; ++print) {
-        PrintJob job;
+        PrintJob job(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
+        std::optional<PrintEnd> end;
+        connect(&job, &PrintJob::ended, this, [&end](const PrintEnd& told) { end = told; });
         job.start();
-        QTRY_VERIFY_WITH_TIMEOUT(job.result() != PrintJob::Result::Running, 10000);
-        QCOMPARE(job.result(), PrintJob::Result::Failed);
-        QVERIFY(job.failure());
-        QCOMPARE(job.failure()->kind, PrintFailure::Kind::NoPrintModule);
+        QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 10000);
+        QCOMPARE(end->result, PrintResult::Failed);
+        QVERIFY(end->failure);
+        QCOMPARE(end->failure->kind, PrintFailure::Kind::PrintModuleMissing);
         // The file looked for, by its whole name.
-        QCOMPARE(job.failure()->detail, PrintSystemPluginPath() + QStringLiteral(" がありません"));
-        QVERIFY(PrintFailureText(*job.failure(), FullWidthNumber)
-                    .startsWith(QStringLiteral(
-                        "印刷できませんでした。\n印刷に使う部品を読み込めません（")));
-        QVERIFY(job.printerName().isEmpty());
+        QCOMPARE(PrintFailureText(*end->failure, FullWidthNumber),
+                 QStringLiteral("印刷できませんでした。\n印刷に使う部品を読み込めません（%1 "
+                                "がありません）。インストールし直してください。")
+                     .arg(PrintSystemPluginPath()));
+        QVERIFY(end->printer.isEmpty());
     }
 }
 

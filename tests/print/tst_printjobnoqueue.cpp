@@ -1,4 +1,6 @@
 #include "printing/PrintJob.h"
+#include "printing/PrintWords.h"
+#include "reading/Printout.h"
 #include "reading/ReadingTexts.h"
 #include "tests/support/PrivateScheduler.h"
 
@@ -22,17 +24,20 @@ void TestPrintJobNoQueue::initTestCase()
 
 void TestPrintJobNoQueue::reportsTheMissingPrinter()
 {
-    PrintJob job;
+    PrintJob job(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
+    QList<PrintEnd> ends;
+    connect(&job, &PrintJob::ended, this, [&ends](const PrintEnd& end) { ends.append(end); });
     job.start();
-    QTRY_VERIFY_WITH_TIMEOUT(job.result() != PrintJob::Result::Running, 20000);
-    QCOMPARE(job.result(), PrintJob::Result::Failed);
-    QVERIFY(job.failure());
-    QCOMPARE(PrintFailureText(*job.failure(), FullWidthNumber),
+    QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 20000);
+    QCOMPARE(ends.first().result, PrintResult::Failed);
+    QVERIFY(ends.first().failure);
+    QCOMPARE(PrintFailureText(*ends.first().failure, FullWidthNumber),
              PrintFailureText({PrintFailure::Kind::NoDefaultPrinter}, FullWidthNumber));
-    QVERIFY(job.printerName().isEmpty());
-    // Nothing later turns the failure into success.
+    QVERIFY(ends.first().printer.isEmpty());
+    // Nothing later turns the failure into success, nor ends the job again.
     job.cancel();
-    QCOMPARE(job.result(), PrintJob::Result::Failed);
+    QTest::qWait(200);
+    QCOMPARE(ends.size(), 1);
 }
 
 QTEST_MAIN(TestPrintJobNoQueue)

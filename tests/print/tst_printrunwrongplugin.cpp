@@ -1,4 +1,5 @@
-#include "printing/PrintRun.h"
+#include "printing/PrintJob.h"
+#include "printing/PrintWords.h"
 #include "reading/Printout.h"
 #include "reading/ReadingTexts.h"
 #include "tests/support/PrintSystemPlugin.h"
@@ -24,20 +25,21 @@ void TestPrintRunWrongPlugin::initTestCase()
 
 void TestPrintRunWrongPlugin::refusesThePlugin()
 {
-    // Twice: the plugin is looked at once, and the second run hears the same answer.
+    // Twice: the plugin is looked at once, and the second job hears the same answer.
     for (int print = 0; print < 2; ++print) {
-        PrintRun run(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
+        PrintJob job(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
         bool printerFound = false;
-        connect(&run, &PrintRun::printerFound, this, [&] { printerFound = true; });
-        run.start();
-        QTRY_VERIFY_WITH_TIMEOUT(run.result() != PrintJob::Result::Running, 10000);
-        QCOMPARE(run.result(), PrintJob::Result::Failed);
-        QVERIFY(run.failure());
-        QCOMPARE(
-            PrintFailureText(*run.failure(), FullWidthNumber),
-            QStringLiteral("印刷できませんでした。\n印刷に使う部品を読み込めません（%1 "
-                           "はこのプログラムと版が合いません）。インストールし直してください。")
-                .arg(PrintSystemPluginPath()));
+        std::optional<PrintEnd> end;
+        connect(&job, &PrintJob::printerFound, this, [&] { printerFound = true; });
+        connect(&job, &PrintJob::ended, this, [&end](const PrintEnd& told) { end = told; });
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 10000);
+        QCOMPARE(end->result, PrintResult::Failed);
+        QVERIFY(end->failure);
+        QCOMPARE(PrintFailureText(*end->failure, FullWidthNumber),
+                 QStringLiteral("印刷できませんでした。\n印刷に使う部品を読み込めません（%1 "
+                                "%2）。インストールし直してください。")
+                     .arg(PrintSystemPluginPath(), QString::fromUtf8(KYUSEI_PLUGIN_FAULT)));
         QVERIFY(!printerFound);
     }
 }

@@ -1,6 +1,5 @@
 #include "tests/support/PrintAsTheProgram.h"
 
-#include "printing/PrintRun.h"
 #include "reading/Printout.h"
 
 #include <QTest>
@@ -8,21 +7,24 @@
 PrintOutcome PrintAsTheProgramDoes(const QStringList& lines,
                                    const std::function<void()>& beforeSending)
 {
-    PrintRun run(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
-    QObject::connect(&run, &PrintRun::printerFound, &run, [&] {
+    PrintJob job(QStringLiteral("九星占い"), LinePage{LinesPerPage, LongestLine});
+    bool printerFound = false;
+    std::optional<PrintEnd> end;
+    QObject::connect(&job, &PrintJob::printerFound, &job, [&] {
+        printerFound = true;
         for (const QString& line : lines)
-            run.printLine(line);
+            job.printLine(line);
         if (beforeSending)
             beforeSending();
-        run.endDocument();
+        job.endDocument();
     });
-    run.start();
-    const auto ended = [&run] { return run.result() != PrintJob::Result::Running; };
-    // The run ends itself, within the job's own bound; these limits only keep a hang from
-    // stopping the test run.
-    if (!QTest::qWaitFor([&] { return ended() || !run.printerName().isEmpty(); }, 20000))
-        return {PrintJob::Result::Running, {}, QStringLiteral("no printer found")};
-    if (!QTest::qWaitFor(ended, 60000))
-        return {PrintJob::Result::Running, {}, QStringLiteral("the job did not end")};
-    return {run.result(), run.failure(), {}};
+    QObject::connect(&job, &PrintJob::ended, &job, [&end](const PrintEnd& told) { end = told; });
+    job.start();
+    // The job ends itself, within its own bound; these limits only keep a hang from stopping
+    // the test run.
+    if (!QTest::qWaitFor([&] { return end || printerFound; }, 20000))
+        return {PrintResult::Running, {}, QStringLiteral("no printer found")};
+    if (!QTest::qWaitFor([&end] { return end.has_value(); }, 60000))
+        return {PrintResult::Running, {}, QStringLiteral("the job did not end")};
+    return {end->result, end->failure, {}};
 }

@@ -2,6 +2,7 @@
 
 #include "printing/PrintFailure.h"
 #include "printing/PrintJob.h"
+#include "printing/PrintWords.h"
 #include "reading/ReadingTexts.h"
 
 #include <QStringList>
@@ -16,7 +17,7 @@ struct PrintOutcome {
     QString said() const { return failure ? PrintFailureText(*failure, FullWidthNumber) : hang; }
 };
 
-// Prints the lines on the default destination through the program's own print run: finds the
+// Prints the lines on the default destination through the program's own print job: finds the
 // printer, draws for its paper, sends, and follows the job to its end. beforeSending runs just
 // before the document goes.
 PrintOutcome PrintAsTheProgramDoes(const QStringList& lines,
