@@ -24,7 +24,7 @@ struct PrintFailure {
         // Talking to the scheduler
         NoScheduler,
         SchedulerTimedOut, // one exchange had no answer; detail: the seconds it waited, if known
-        SchedulerSilent,   // the job heard nothing at all from its thread
+        SchedulerSilent,   // the job's thread was not heard; detail: the seconds, if known
         SchedulerError,    // detail: what CUPS says
         SchedulerLost,     // its connection went during a job and did not come back
         EncryptionFailed,  // no encrypted connection (TLS) could be had; detail: what CUPS says

@@ -238,6 +238,7 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
                                         "CUPS が動いているか確かめてください。")) +
                sentFate;
     case Kind::SchedulerTimedOut:
+    case Kind::SchedulerSilent:
         return QStringLiteral("%1が応答しません%2。")
                    .arg(scheduler, failure.detail.isEmpty()
                                        ? QString()
@@ -276,8 +277,6 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
             .arg(scheduler, printer);
     case Kind::PrinterDeleted:
         return QStringLiteral("プリンター「%1」が印刷の途中で削除されました。").arg(printer);
-    case Kind::SchedulerSilent:
-        return QStringLiteral("%1が応答しません。").arg(scheduler) + sentFate;
     case Kind::SchedulerError:
         return (failure.detail.isEmpty() ? QStringLiteral("%1がエラーを返しました。").arg(scheduler)
                 : remote ? QStringLiteral("%1がエラーを返しました（%2）。")
@@ -359,7 +358,15 @@ QString PrintEndText(const PrintEnd& end, QString (*number)(int))
                    "印刷するには、デスクトップの印刷待ちの画面でこのジョブを再開するか、"
                    "端末で「lp -i %2 -H resume」と入力してください。")
             .arg(end.printer, QString::number(end.jobNumber));
+    // Released where it is held, by whoever may print there.
     case PrintResult::HeldForAuthentication:
+        if (!end.server.isEmpty())
+            return held +
+                   QStringLiteral("印刷するには、印刷のサーバー「%1」にユーザー名とパスワードで"
+                                  "ログインして、この印刷を認証する必要があります。"
+                                  "デスクトップの印刷待ちの画面で認証するか、"
+                                  "お店の管理者に頼んでください。")
+                       .arg(end.server);
         return held + QStringLiteral(
                           "印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。");
     case PrintResult::Failed:

@@ -128,6 +128,7 @@ public:
     void follow();
 
 private:
+    bool writeDocument(const QByteArray& pdf);
     PrintFailure sendingFailure() const;
     bool failToSend();
     bool failTakingBack(PrintFailure failure);
@@ -154,12 +155,12 @@ private:
     }
     bool end(Result result)
     {
-        task.ended({result, std::nullopt, printer, job});
+        task.ended({result, std::nullopt, printer, job, scheduler.server()});
         return false;
     }
     bool fail(const PrintFailure& failure)
     {
-        task.ended({Result::Failed, failure, printer, job});
+        task.ended({Result::Failed, failure, printer, job, scheduler.server()});
         return false;
     }
 
@@ -205,8 +206,7 @@ bool CupsJob::send(const PrintDocument& document)
     if (cupsStartDestDocument(scheduler.http(), destination.destination(),
                               destination.information(), job, title.constData(), CUPS_FORMAT_PDF, 0,
                               nullptr, 1) != HTTP_STATUS_CONTINUE ||
-        cupsWriteRequestData(scheduler.http(), document.pdf.constData(),
-                             size_t(document.pdf.size())) != HTTP_STATUS_CONTINUE) {
+        !writeDocument(document.pdf)) {
         // The scheduler's own words for the refusal, before finishing says more.
         const PrintFailure refused = sendingFailure();
         cupsFinishDestDocument(scheduler.http(), destination.destination(),
@@ -235,6 +235,21 @@ PrintFailure CupsJob::sendingFailure() const
     return answered ? PrintFailure{PrintFailure::Kind::JobRefused, printer,
                                    QString::fromUtf8(cupsLastErrorString())}
                     : failure;
+}
+
+// A piece at a time, each taken by the scheduler heard as such: on a slow link the document may
+// take longer than any one wait.
+bool CupsJob::writeDocument(const QByteArray& pdf)
+{
+    // As large as libcups's own buffer, so that each piece goes out as it is written.
+    constexpr qsizetype Piece = 32768;
+    for (qsizetype at = 0; at < pdf.size(); at += Piece) {
+        if (cupsWriteRequestData(scheduler.http(), pdf.constData() + at,
+                                 size_t(std::min(Piece, pdf.size() - at))) != HTTP_STATUS_CONTINUE)
+            return false;
+        scheduler.sentAPiece();
+    }
+    return true;
 }
 
 bool CupsJob::failToSend()
@@ -415,7 +430,7 @@ bool CupsJob::endedUnprinted()
 CupsPrintJob::CupsPrintJob()
     : scheduler([this] { return givenUp(); },
                 [this] {
-                    exchangeStarted();
+                    exchangeStarted(scheduler.server());
                     // A cancel queued meanwhile comes in before the exchange, and its waits end.
                     QCoreApplication::processEvents();
                 })

@@ -1,5 +1,8 @@
 #include "printing/cups/SchedulerConnection.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <cstring>
 #include <strings.h>
 
@@ -18,32 +21,44 @@ QString RemoteServer()
     return QStringLiteral("%1:%2").arg(QString::fromUtf8(host), QString::number(ippPort()));
 }
 
-// Asks nothing, of anyone: for a thread whose connection has gone.
-const char* NoPassword(const char*, http_t*, const char*, const char*, void*)
+// Whether libcups asked for a password on this thread since the exchange started.
+thread_local bool LoginAsked = false;
+
+// libcups' own asks on the terminal the program was started from, and waits there: this one
+// notes that a login was wanted, and gives none.
+const char* RefuseLogin(const char*, http_t*, const char*, const char*, void*)
 {
+    LoginAsked = true;
     return nullptr;
+}
+
+// The bytes written on the connection that the other side has not taken yet; -1 if unknown.
+int Unsent(http_t* http)
+{
+    int unsent = 0;
+    return http && ioctl(httpGetFd(http), SIOCOUTQ, &unsent) == 0 ? unsent : -1;
 }
 
 } // namespace
 
 SchedulerConnection::SchedulerConnection(std::function<bool()> cancel,
                                          std::function<void()> started)
-    : cancelled(std::move(cancel)), exchangeStarted(std::move(started)), remote(RemoteServer())
+    : cancelled(std::move(cancel)), exchangeStarted(std::move(started))
 {
-    // libcups' own asks on the terminal the program was started from, and waits there. The
-    // callback is the calling thread's, as is everything libcups keeps.
-    cupsSetPasswordCB2(&SchedulerConnection::refuseLogin, this);
 }
 
 SchedulerConnection::~SchedulerConnection()
 {
     if (connection)
         httpClose(connection);
-    cupsSetPasswordCB2(&NoPassword, nullptr);
 }
 
 bool SchedulerConnection::open()
 {
+    // On the thread of the exchanges: the callback and the server are the calling thread's, as
+    // is everything libcups keeps.
+    cupsSetPasswordCB2(&RefuseLogin, nullptr);
+    remote = RemoteServer();
     startExchange();
     connection = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                               int(BoundMilliseconds), nullptr);
@@ -69,22 +84,32 @@ void SchedulerConnection::startExchange()
     exchangeClock.start();
     gaveUp = false;
     connectTimedOut = false;
-    loginAsked = false;
+    unsent = -1;
+    LoginAsked = false;
     exchangeStarted();
 }
 
-// libcups asks only after a whole bound of silence: the scheduler has not answered in time.
-int SchedulerConnection::keepWaiting(http_t*, void* self)
+// libcups asks only after a whole bound of silence, unless the scheduler is still taking what
+// was sent to it: a document on a slow link leaves the computer for longer than the bound, and
+// the answer comes after it. Some of it still unsent, but less than at the last look, is the
+// scheduler heard; all of it taken, the scheduler owes the answer.
+int SchedulerConnection::keepWaiting(http_t* http, void* self)
 {
-    static_cast<SchedulerConnection*>(self)->gaveUp = true;
+    auto* connection = static_cast<SchedulerConnection*>(self);
+    const int unsent = Unsent(http);
+    if (unsent > 0 && unsent < connection->unsent) {
+        connection->unsent = unsent;
+        connection->exchangeStarted();
+        return 1;
+    }
+    connection->gaveUp = true;
     return 0;
 }
 
-const char* SchedulerConnection::refuseLogin(const char*, http_t*, const char*, const char*,
-                                             void* self)
+void SchedulerConnection::sentAPiece()
 {
-    static_cast<SchedulerConnection*>(self)->loginAsked = true;
-    return nullptr;
+    unsent = Unsent(connection);
+    exchangeStarted();
 }
 
 bool SchedulerConnection::timedOut() const
@@ -113,7 +138,7 @@ PrintFailure SchedulerConnection::failure() const
                                     : QString::fromUtf8(cupsLastErrorString());
     PrintFailure failure{Kind::SchedulerError, {}, said};
     failure.server = remote;
-    if (loginAsked || cupsLastError() == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED)
+    if (LoginAsked || cupsLastError() == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED)
         failure.kind = Kind::LoginNeeded;
     else if (cupsLastError() == IPP_STATUS_ERROR_CUPS_PKI)
         failure.kind = Kind::EncryptionFailed;

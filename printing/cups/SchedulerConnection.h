@@ -24,10 +24,13 @@ public:
     SchedulerConnection(const SchedulerConnection&) = delete;
     SchedulerConnection& operator=(const SchedulerConnection&) = delete;
 
-    // Connects to the scheduler libcups is set up for; false with failure() said.
+    // Connects to the scheduler libcups is set up for, on the thread that asks every question
+    // after; false with failure() said.
     bool open();
     // Starts the clock of the next exchange.
     void startExchange();
+    // A piece of a document written: the scheduler is heard while it takes it, however slowly.
+    void sentAPiece();
     // Whether the user has asked to stop: looked at between exchanges, never within one.
     bool cancelAsked() const { return cancelled(); }
     http_t* http() const { return connection; }
@@ -44,16 +47,14 @@ public:
 
 private:
     static int keepWaiting(http_t* http, void* self);
-    static const char* refuseLogin(const char* prompt, http_t* http, const char* method,
-                                   const char* resource, void* self);
 
     const std::function<bool()> cancelled;
     const std::function<void()> exchangeStarted;
-    const QString remote;
+    QString remote;
     http_t* connection = nullptr;
     QElapsedTimer exchangeClock;   // since the exchange started
     QElapsedTimer unansweredClock; // since the first exchange the scheduler has not answered
     bool gaveUp = false;
     bool connectTimedOut = false;
-    bool loginAsked = false;
+    int unsent = -1; // bytes left unsent at the last look in this exchange; -1: none looked at
 };

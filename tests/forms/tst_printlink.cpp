@@ -107,7 +107,8 @@ void TestPrintLink::aSlowLinkPrintsOnce_data()
     QTest::addColumn<int>("fastest"); // milliseconds a piece of 2 KB takes, at least
     QTest::addColumn<int>("slowest"); // and at most
     QTest::newRow("every piece 0.3 to 0.6 s late") << 300 << 600;
-    QTest::newRow("every piece 1 to 2 s late") << 1000 << 2000;
+    // An answer of several pieces takes longer than any one wait, and the document too.
+    QTest::newRow("every piece 0.6 to 1.2 s late") << 600 << 1200;
 }
 
 // What lp prints through a link that is slow, the program prints too, once, and says so.

@@ -1,5 +1,7 @@
 #include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
+#include "printing/PrintWords.h"
+#include "reading/ReadingTexts.h"
 #include "printing/SchedulerBound.h"
 #include "tests/forms/CounterProgram.h"
 #include "tests/support/Fixtures.h"
@@ -53,6 +55,7 @@ private slots:
     void aSlowLinkPrintsOnce();
     void aStalledLinkIsToldTruly();
     void aLoginIsToldNeverAsked();
+    void aJobHeldForALoginSaysWhere();
     void encryptionTheServerCannotGiveIsToldAsSuch();
     void theQueueTheSettingsNameIsTheOneMissing_data();
     void theQueueTheSettingsNameIsTheOneMissing();
@@ -220,6 +223,22 @@ void TestShopLink::aLoginIsToldNeverAsked()
     QVERIFY(!run.reset);
     // Nothing waits at the server.
     QCOMPARE(waiting(), before);
+}
+
+// A job the server holds until someone logs in for it: the clerk reads which server that is, and
+// how, and the next person comes, as the job prints once released.
+void TestShopLink::aJobHeldForALoginSaysWhere()
+{
+    const CounterRun run = CounterProgram::print(
+        CounterProgram::environment(Shop::serverAddress(), home->path(),
+                                    QStringLiteral("asks-for-login")),
+        {}, {}, 60s);
+
+    QVERIFY2(run.ended, qPrintable(run.story()));
+    PrintEnd held{PrintResult::HeldForAuthentication, {}, QStringLiteral("asks-for-login")};
+    held.server = Shop::serverAddress();
+    QCOMPARE(run.told, QStringList{PrintEndText(held, FullWidthNumber)});
+    QVERIFY(run.reset);
 }
 
 // A counter set to speak to the server encrypted only, where the server cannot: told as

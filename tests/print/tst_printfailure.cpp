@@ -66,6 +66,8 @@ void TestPrintFailure::saysWhatWentWrong_data()
     row("the printer deleted during the job", {Kind::PrinterDeleted, q},
         "プリンター「a4/kyusei」が印刷の途中で削除されました。");
     row("job's thread silent", {Kind::SchedulerSilent}, "印刷のシステム（CUPS）が応答しません。");
+    row("job's thread silent, the seconds waited", {Kind::SchedulerSilent, {}, "37"},
+        "印刷のシステム（CUPS）が応答しません（３７秒待ちました）。");
     row("scheduler error: CUPS's own words", {Kind::SchedulerError, {}, "Bad Request"},
         "Bad Request");
     row("scheduler error, the document left at the printer",

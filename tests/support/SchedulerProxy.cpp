@@ -236,7 +236,10 @@ struct SchedulerProxy::Relay {
             std::vector<pollfd> watched{{wake[0], POLLIN, 0},
                                         {connectionsKept ? -1 : listener, POLLIN, 0}};
             for (const Pair& pair : pairs) {
-                watched.push_back({pair.client, POLLIN, 0});
+                // A slow link takes no more from the client than it has handed on, nearly: the
+                // rest waits at the client, as it does behind a slow network.
+                const bool full = link.slow() && !pair.requests.pieces.empty();
+                watched.push_back({pair.client, short(full ? 0 : POLLIN), 0});
                 watched.push_back({pair.schedulerClosed ? -1 : pair.scheduler, POLLIN, 0});
             }
             if (poll(watched.data(), watched.size(), timeout) < 0) {
@@ -252,6 +255,11 @@ struct SchedulerProxy::Relay {
             const qsizetype watchedPairs = pairs.size();
             if ((watched[1].revents & POLLIN) && !holdingConnections()) {
                 const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                // Little taken in before it is handed on, so that the client sees the link slow.
+                if (client >= 0 && link.slow()) {
+                    const int size = link.pieceBytes;
+                    setsockopt(client, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+                }
                 const int scheduler = client >= 0 ? ConnectTo(schedulerAddress) : -1;
                 if (scheduler >= 0)
                     pairs.append(Pair{client, scheduler, {}, {}, false});
@@ -264,7 +272,11 @@ struct SchedulerProxy::Relay {
                 const pollfd& fromClient = watched[size_t(2 + 2 * i)];
                 const pollfd& fromScheduler = watched[size_t(3 + 2 * i)];
                 if (fromClient.revents) {
-                    const ssize_t got = recv(pair.client, buffer, sizeof buffer, 0);
+                    // On a slow link, a piece at a time.
+                    const size_t most = link.slow()
+                                            ? std::min(sizeof buffer, size_t(link.pieceBytes))
+                                            : sizeof buffer;
+                    const ssize_t got = recv(pair.client, buffer, most, 0);
                     if (got <= 0) {
                         closePair(pair);
                         continue;

@@ -24,6 +24,8 @@
 #              desk     a class of desk-1 and desk-2, printers of the tests' own backend (see
 #                       test-backend), desk-2 stopped, so that every job goes to desk-1
 #              spare    a printer of the tests' own backend, for a test to set as it needs
+#              asks-for-login  a printer of the tests' own backend that holds every job until
+#                       someone gives the server a user name and password for it
 #   counter  a counter's own scheduler, on its socket alone:
 #              relay    forwards every job to the server's shop queue, as a queue that the
 #                       desktop made for a shared printer does (CUPS's ipp backend), its default
@@ -131,6 +133,7 @@ start() {
     in_scheduler server cupsenable desk
     in_scheduler server cupsaccept desk
     add_queue server spare -v kyusei-test:/sleep=1 -P "$Ppd"
+    add_queue server asks-for-login -v kyusei-test:/exit=auth-required -P "$Ppd"
     in_scheduler server lpadmin -d shop
 
     start_scheduler counter
