@@ -1,8 +1,8 @@
 #include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
 #include "printing/PrintWords.h"
-#include "reading/ReadingTexts.h"
 #include "printing/SchedulerBound.h"
+#include "reading/ReadingTexts.h"
 #include "tests/forms/CounterProgram.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/SchedulerProxy.h"
@@ -229,10 +229,10 @@ void TestShopLink::aLoginIsToldNeverAsked()
 // how, and the next person comes, as the job prints once released.
 void TestShopLink::aJobHeldForALoginSaysWhere()
 {
-    const CounterRun run = CounterProgram::print(
-        CounterProgram::environment(Shop::serverAddress(), home->path(),
-                                    QStringLiteral("asks-for-login")),
-        {}, {}, 60s);
+    const CounterRun run =
+        CounterProgram::print(CounterProgram::environment(Shop::serverAddress(), home->path(),
+                                                          QStringLiteral("asks-for-login")),
+                              {}, {}, 60s);
 
     QVERIFY2(run.ended, qPrintable(run.story()));
     PrintEnd held{PrintResult::HeldForAuthentication, {}, QStringLiteral("asks-for-login")};
