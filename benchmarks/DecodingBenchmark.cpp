@@ -15,9 +15,11 @@
 namespace
 {
 
-constexpr qsizetype FileSize = 10 * 1000 * 1000;
+// Read in each run, so that a run takes long enough for the clock.
+constexpr qsizetype BytesARun = 10 * 1000 * 1000;
 
-// The shipped texts, whole files in turn, until the file reaches the size.
+// The shipped texts, whole files in turn, until the file holds as many lines as a reading can:
+// the largest file the reader takes.
 bool WriteLargeText(const QString& path, QString& error)
 {
     QByteArray texts;
@@ -28,14 +30,17 @@ bool WriteLargeText(const QString& path, QString& error)
             return false;
         }
         texts += file.readAll();
+        // Each file ends its last line, so that no line runs on into the next file.
+        if (!texts.endsWith("\r\n"))
+            texts += "\r\n";
     }
-    // Each copy ends its last line, so that no line runs on into the next copy.
-    if (!texts.endsWith("\r\n"))
-        texts += "\r\n";
     QByteArray bytes;
-    bytes.reserve(FileSize + texts.size());
-    while (bytes.size() < FileSize)
-        bytes += texts;
+    qsizetype lines = 0;
+    for (qsizetype at = 0; lines < MaxFileLinesOfAReading; ++lines) {
+        const qsizetype end = texts.indexOf("\r\n", at) + 2;
+        bytes += QByteArrayView(texts).sliced(at, end - at);
+        at = end == texts.size() ? 0 : end;
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         error = QStringLiteral("cannot write %1").arg(path);
@@ -48,43 +53,54 @@ bool WriteLargeText(const QString& path, QString& error)
 
 void BenchDecoding(ResultTable& table, int runs)
 {
-    const QString measure = QStringLiteral("decoding: ReadLines, 10 MB CP932");
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("large.txt"));
     QString error;
     if (!folder.isValid() || !WriteLargeText(path, error)) {
-        table.addMissing(measure, error.isEmpty() ? QStringLiteral("no temporary folder") : error);
+        table.addMissing(QStringLiteral("decoding: ReadLines"),
+                         error.isEmpty() ? QStringLiteral("no temporary folder") : error);
         return;
     }
-    const double megabytes = QFileInfo(path).size() / 1e6;
-    QTextStream(stderr) << "decoding: " << runs << " reads of each way, " << megabytes << " MB\n";
+    const qint64 size = QFileInfo(path).size();
+    const int readsARun = int((BytesARun + size - 1) / size);
+    const double megabytes = double(size) * readsARun / 1e6;
+    const QString measure = QStringLiteral("decoding: ReadLines, %1 × %2 MB CP932")
+                                .arg(readsARun)
+                                .arg(double(size) / 1e6, 0, 'f', 2);
+    QTextStream(stderr) << "decoding: " << runs << " runs of each way, " << readsARun
+                        << " reads a run of " << size << " bytes\n";
 
     QList<double> readLinesTimes;
     QList<double> oneShotTimes;
     qsizetype lineCharacters = 0;
     qsizetype decodedCharacters = 0;
-    // One untimed read of each first, for the page cache.
+    // One untimed run of each first, for the page cache.
     for (int run = -1; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         qsizetype characters = 0;
         qsizetype lines = 0;
-        if (const auto failure = ReadLines(path, [&](const QString& line) {
-                characters += line.size();
-                ++lines;
-            })) {
-            table.addMissing(measure, QStringLiteral("ReadLines failed on %1").arg(path));
-            return;
+        for (int read = 0; read < readsARun; ++read) {
+            if (const auto failure = ReadLines(path, [&](QStringView line) {
+                    characters += line.size();
+                    ++lines;
+                })) {
+                table.addMissing(measure, QStringLiteral("ReadLines failed on %1").arg(path));
+                return;
+            }
         }
         const double readLines = timer.nsecsElapsed() / 1e6;
 
         timer.start();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            table.addMissing(measure, file.errorString());
-            return;
+        qsizetype decoded = 0;
+        for (int read = 0; read < readsARun; ++read) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                table.addMissing(measure, file.errorString());
+                return;
+            }
+            decoded += DecodeCp932(file.readAll()).size();
         }
-        const QString text = DecodeCp932(file.readAll());
         const double oneShot = timer.nsecsElapsed() / 1e6;
 
         if (run >= 0) {
@@ -94,7 +110,7 @@ void BenchDecoding(ResultTable& table, int runs)
         // The lines without their ends are the decoded text without its line ends: both ways
         // did the whole work.
         lineCharacters = characters + 2 * lines;
-        decodedCharacters = text.size();
+        decodedCharacters = decoded;
     }
     if (lineCharacters != decodedCharacters) {
         table.addMissing(

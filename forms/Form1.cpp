@@ -6,6 +6,7 @@
 #include "forms/MessageBoxes.h"
 #include "forms/Module1.h"
 #include "forms/NameValidator.h"
+#include "forms/WhileBusy.h"
 #include "forms/WindowGeometry.h"
 #include "reading/Calendar.h"
 #include "reading/LineReader.h"
@@ -23,6 +24,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace
 {
@@ -119,12 +122,15 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
     fitControlsToTheirContent();
     connectHandlers();
     Form_Load();
-    // Told once the window is up, in words that still show when every Japanese one is boxes.
-    if (!JapaneseFaceInstalled())
+    // Told once the window is up, in words that still show when every Japanese one is boxes,
+    // and on the terminal, where they show when no font is installed at all.
+    if (!JapaneseFaceInstalled()) {
+        std::fprintf(stderr, "kyusei: %s\n", NoJapaneseFaceText.toUtf8().constData());
         QTimer::singleShot(0, this, [this] {
             TellNoJapaneseFace(this);
             focusAfterBox(Text1);
         });
+    }
 }
 
 // Object names after the controls, so that tests and accessibility tools can find them.
@@ -458,12 +464,23 @@ void Form1::Command1_Click(int /*index*/)
 
     // All five files are read before anything is shown: a reading appears whole or not at all.
     const ReadingFiles files = BuildReadingFiles(textsFolder, numbers);
-    ReadingLines lines;
-    if (const auto error = ReadEachFile(files, lines)) {
-        Tell(this, QMessageBox::Warning, ReadErrorText(*error));
+    struct Read {
+        ReadingLines lines;
+        std::optional<ReadError> error;
+    };
+    const std::optional<Read> read = WhileBusy<Read>([files] {
+        Read done;
+        done.error = ReadEachFile(files, done.lines);
+        return done;
+    });
+    if (!read) // the program is ending
+        return;
+    if (read->error) {
+        Tell(this, QMessageBox::Warning, ReadErrorText(*read->error));
         focusAfterBox(Text1);
         return;
     }
+    const ReadingLines& lines = read->lines;
     state.files = files;
     state.shown = lines;
     form2().ShowReading(ListHead(state.texts) + AllLines(lines));

@@ -7,6 +7,7 @@
 #include "forms/Module1.h"
 #include "forms/PrintProgress.h"
 #include "forms/ReadingPrintout.h"
+#include "forms/WhileBusy.h"
 #include "forms/WindowGeometry.h"
 #include "printing/PrintJob.h"
 #include "reading/LineReader.h"
@@ -112,11 +113,22 @@ void Form2::Command_Click()
     const ReadingState& state = Module1::readingState;
     // The five files are read before the first line goes out, so a file gone or changed since
     // the reading was shown costs no half printout, nor one that differs from the screen.
-    QStringList lines;
-    if (const auto error = PrintedLinesAsShown(state.texts, state.files, state.shown, lines)) {
-        Tell(this, QMessageBox::Warning, ReadErrorText(*error));
+    struct Read {
+        QStringList lines;
+        std::optional<ReadError> error;
+    };
+    const std::optional<Read> read = WhileBusy<Read>([state] {
+        Read done;
+        done.error = PrintedLinesAsShown(state.texts, state.files, state.shown, done.lines);
+        return done;
+    });
+    if (!read) // the program is ending
+        return;
+    if (read->error) {
+        Tell(this, QMessageBox::Warning, ReadErrorText(*read->error));
         return;
     }
+    const QStringList& lines = read->lines;
 
     // Until the job has ended, neither button starts a second one or leaves in the middle.
     Command->setEnabled(false);

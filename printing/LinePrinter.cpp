@@ -128,7 +128,8 @@ QByteArray LinePrinter::takeDocument()
 
 std::optional<PrintFailure> LinePrinter::start()
 {
-    // In memory, so that no customer's reading is ever left in a file.
+    // In memory: the program itself writes no customer's reading to a file. The copy sent to
+    // the printer is the scheduler's to keep in its spool, for as long as its settings say.
     document.open(QIODevice::WriteOnly);
     // A PDF of its own, not Qt's print engine, which would ask the printing system itself.
     printer = std::make_unique<QPdfWriter>(&document);

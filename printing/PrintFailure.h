@@ -42,10 +42,19 @@ struct PrintFailure {
         JobStopped,
         NotTakenBack, // the user's cancel did not reach the job
         JobLost,      // the scheduler started again and knows the job no more
-        JobVanished,  // gone from the scheduler, which never said how it ended
+        // The scheduler did not say which job it made (its uuid), so that its end could not be
+        // told from another's; detail: what CUPS says, if anything.
+        JobNotFollowed,
         PrinterDeleted,
+        // Not told as printed, nor as failed: whether it printed, only the paper tells.
+        // Gone from the scheduler, which never said how it ended.
+        JobVanished,
         // The job completed, with the signs a printer restarted during it leaves.
         MaybeNotPrinted,
+        // The job completed, but nothing of its own confirms that it printed: its printer said,
+        // from before it, that it had lost a job, or (detail: the scheduler's host and port) the
+        // scheduler it was passed on to does not confirm that it printed there.
+        NotConfirmed,
     };
     // What became of a document already sent.
     enum class SentJob { None, TakenBack, Kept };

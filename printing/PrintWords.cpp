@@ -270,11 +270,11 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
         return QStringLiteral("%1が印刷の途中で起動し直したので、"
                               "送った印刷はなくなりました。もう一度印刷してください。")
             .arg(scheduler);
-    case Kind::JobVanished:
-        return QStringLiteral(
-                   "送った印刷が、どう終わったかを知らせないまま%1"
-                   "から消えました。印刷されたかどうか、プリンター「%2」で確かめてください。")
-            .arg(scheduler, printer);
+    case Kind::JobNotFollowed:
+        return QStringLiteral("%1が、送った印刷がどれかを答えないので、"
+                              "印刷を見届けられません%2。")
+                   .arg(scheduler, said) +
+               fate;
     case Kind::PrinterDeleted:
         return QStringLiteral("プリンター「%1」が印刷の途中で削除されました。").arg(printer);
     case Kind::SchedulerError:
@@ -323,22 +323,79 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
                fate;
     case Kind::NotTakenBack:
         return KeptWarning;
+    case Kind::JobVanished:
     case Kind::MaybeNotPrinted:
+    case Kind::NotConfirmed:
         break;
     }
     return QString();
+}
+
+const QString LookAtThePaper = QStringLiteral("用紙が出ていなければ、もう一度印刷してください。");
+
+// What the printer or the scheduler left untold, in words that claim neither that the page
+// came out nor that it did not; nothing for a failure.
+QString Untold(const PrintFailure& failure)
+{
+    using Kind = PrintFailure::Kind;
+    const QString& printer = failure.printer;
+    switch (failure.kind) {
+    case Kind::JobVanished:
+        return QStringLiteral("送った印刷が、どう終わったかを知らせないまま印刷のシステム（CUPS）"
+                              "から消えました。印刷されたかどうか、プリンター「%1」で確かめてくだ"
+                              "さい。\n")
+                   .arg(printer) +
+               LookAtThePaper;
+    case Kind::MaybeNotPrinted:
+        return QStringLiteral("プリンター「%1」は印刷を終えたと知らせましたが、"
+                              "途中で再起動したようで、印刷されていないことがあります。\n")
+                   .arg(printer) +
+               LookAtThePaper;
+    case Kind::NotConfirmed:
+        if (!failure.detail.isEmpty())
+            return QStringLiteral("プリンター「%1」の印刷は印刷サーバー（%2）に渡されましたが、"
+                                  "そこで印刷されたことを確かめられませんでした。\n")
+                       .arg(printer, failure.detail) +
+                   LookAtThePaper;
+        return QStringLiteral("プリンター「%1」は印刷を終えたと知らせましたが、前に印刷をなく"
+                              "したことがあると知らせたままなので、印刷されたかどうかを確かめ"
+                              "られません。\n")
+                   .arg(printer) +
+               LookAtThePaper;
+    default:
+        return QString();
+    }
+}
+
+// Whether the failure is of the scheduler, or of the link to it, rather than of the printer.
+bool OfTheScheduler(PrintFailure::Kind kind)
+{
+    using Kind = PrintFailure::Kind;
+    switch (kind) {
+    case Kind::NoScheduler:
+    case Kind::SchedulerTimedOut:
+    case Kind::SchedulerSilent:
+    case Kind::SchedulerError:
+    case Kind::SchedulerLost:
+    case Kind::EncryptionFailed:
+    case Kind::LoginNeeded:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
 QString PrintFailureText(const PrintFailure& failure, QString (*number)(int))
 {
-    // The printer said it printed: whether it did, only the paper tells.
-    if (failure.kind == PrintFailure::Kind::MaybeNotPrinted)
-        return QStringLiteral("プリンター「%1」は印刷を終えたと知らせましたが、"
-                              "途中で再起動したようで、印刷されていないことがあります。\n"
-                              "用紙が出ていなければ、もう一度印刷してください。")
-            .arg(failure.printer);
+    const QString untold = Untold(failure);
+    if (!untold.isEmpty())
+        return untold;
+    // A document left at a scheduler that stopped answering may well print: nothing says it
+    // did not.
+    if (failure.sent == PrintFailure::SentJob::Kept && OfTheScheduler(failure.kind))
+        return QStringLiteral("印刷を見届けられませんでした。\n") + Reason(failure, number);
     return QStringLiteral("印刷できませんでした。\n") + Reason(failure, number);
 }
 

@@ -1,36 +1,34 @@
 #pragma once
 
 #include "reading/ReadingFiles.h"
+#include "reading/TextRules.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
-
-// The result list counts its rows in a 16-bit number: a reading holds at most 32,767 lines,
-// five of them the list head, the rest from its five files.
-constexpr int MaxReadingLines = std::numeric_limits<std::int16_t>::max();
-constexpr int MaxFileLinesOfAReading = MaxReadingLines - 5;
 
 // Why a reading file gave no lines; the caller tells the user, naming the file.
 struct ReadError {
-    // Changed: the file no longer holds the lines it held when the reading was shown.
-    enum class Kind { Missing, NotAFile, Unreadable, NotCp932, TooManyLines, Changed };
+    // BadText: the text breaks a rule of reading/TextRules.h. Changed: the file no longer holds
+    // the lines it held when the reading was shown.
+    enum class Kind { Missing, NotAFile, Unreadable, BadText, Changed };
     Kind kind = Kind::Missing;
     QString path;
-    QString detail; // the system's reason, in the program's words, when there is one
-    int line = 0;   // the first in another encoding, counted from 1
+    QString detail;  // the system's reason, in the program's words, when there is one
+    TextFault fault; // BadText: the first rule the text breaks, and where
 };
 
-using LineReceiver = std::function<void(const QString& line)>;
+// A line views the file's decoded text for the time of the call; a receiver that keeps it
+// copies it.
+using LineReceiver = std::function<void(QStringView line)>;
 
 // Reads a code page 932 reading file and hands its lines to receive, in order, each without its
-// line end (see SplitLines). A file with a byte that is no character of the code page (saved in
-// another encoding, most likely) gives no line at all. The file is closed again before the
-// first line is handed on, so only one file is ever open.
+// line end (see SplitLines). A file that breaks a rule of reading/TextRules.h gives no line at
+// all, nor does one of more lines than a reading holds: a file larger than any reading could
+// need is refused by its size, unread, and the lines are counted as they are split. The file is
+// closed again before the first line is handed on, so only one file is ever open.
 std::optional<ReadError> ReadLines(const QString& path, const LineReceiver& receive);
 
 // The lines of each of a reading's five files, in reading order.

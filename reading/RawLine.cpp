@@ -1,20 +1,24 @@
 #include "reading/RawLine.h"
 
-QList<RawLine> SplitLines(QByteArrayView bytes)
+#include <algorithm>
+
+QList<RawLine> SplitLines(QByteArrayView bytes, qsizetype most)
 {
     QList<RawLine> lines;
+    const char* units = bytes.data();
+    const qsizetype size = bytes.size();
     qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype lf = bytes.indexOf('\n', start);
-        if (lf < 0) {
+    while (start < size && lines.size() <= most) {
+        const char* end = std::find_if(units + start, units + size, IsLineEnd<char>);
+        const qsizetype at = end - units;
+        if (at == size) {
             lines.append({bytes.sliced(start), RawLine::End::None});
             break;
         }
-        const bool crlf = lf > start && bytes[lf - 1] == '\r';
-        const qsizetype end = crlf ? lf - 1 : lf;
-        lines.append(
-            {bytes.sliced(start, end - start), crlf ? RawLine::End::CrLf : RawLine::End::Lf});
-        start = lf + 1;
+        qsizetype length = 0;
+        const RawLine::End kind = LineEndAt(units, at, size, length);
+        lines.append({bytes.sliced(start, at - start), kind});
+        start = at + length;
     }
     return lines;
 }

@@ -63,7 +63,7 @@ std::optional<ReadError> PrintedLinesAsShown(const ProfileTexts& texts, const Re
         return error;
     for (std::size_t file = 0; file < files.size(); ++file) {
         if (now[file] != shown[file])
-            return ReadError{ReadError::Kind::Changed, files[file], {}};
+            return ReadError{ReadError::Kind::Changed, files[file], {}, {}};
     }
     lines = PrintHead(texts) + AllLines(now);
     return std::nullopt;
@@ -85,19 +85,15 @@ QString ReadErrorText(const ReadError& error)
     case ReadError::Kind::Unreadable:
         what = QStringLiteral("占いの文章ファイル「%1」を読めません。").arg(name);
         break;
-    case ReadError::Kind::NotCp932:
-        what = QStringLiteral("占いの文章ファイル「%1」の %2 行目が、シフト JIS（コードページ 932）"
-                              "で書かれていません。UTF-8 など別の文字コードで保存されたのかも"
-                              "しれません。")
-                   .arg(name)
-                   .arg(error.line);
+    case ReadError::Kind::BadText: {
+        const QString where =
+            error.fault.line > 0
+                ? QStringLiteral("占いの文章ファイル「%1」の %2 行目は、")
+                      .arg(name, QLocale(QLocale::Japanese).toString(error.fault.line))
+                : QStringLiteral("占いの文章ファイル「%1」は、").arg(name);
+        what = where + QStringLiteral("表示も印刷もできません。\n") + error.fault.words + u'。';
         break;
-    case ReadError::Kind::TooManyLines:
-        what =
-            QStringLiteral("占いの文章ファイル「%1」の行が多すぎます。五つの文章ファイルを合わせた"
-                           "行数が %2 行を超えるため、この鑑定は表示も印刷もできません。")
-                .arg(name, QLocale(QLocale::Japanese).toString(MaxFileLinesOfAReading));
-        break;
+    }
     case ReadError::Kind::Changed:
         what = QStringLiteral(
                    "占いの文章ファイル「%1」が、結果を表示した後で書き換えられました。\n"
@@ -112,9 +108,9 @@ QString ReadErrorText(const ReadError& error)
     QString text = what + place + folder;
     if (!error.detail.isEmpty())
         text += QStringLiteral("\n理由：") + error.detail;
-    if (error.kind == ReadError::Kind::NotCp932)
+    if (error.kind == ReadError::Kind::BadText)
         text +=
-            QStringLiteral("\nシフト JIS で保存し直して、%1 で確かめてください。")
+            QStringLiteral("\n文章を直して、%1 で確かめてください。")
                 .arg(QDir::toNativeSeparators(TextsFolder() + QStringLiteral("/kyusei-textcheck")));
     return text;
 }

@@ -33,30 +33,45 @@ private:
 } // namespace
 
 // The descriptor's errno, not QFile's English error string: the user reads the reason in
-// Japanese like every other word of the program.
-std::optional<QString> ReadWholeFile(const QString& path, QByteArray& bytes)
+// Japanese like every other word of the program. The bytes go straight into their array.
+std::optional<FileReadFailure> ReadWholeFile(const QString& path, qint64 limit, QByteArray& bytes)
 {
+    const auto failed = [](int error) {
+        return FileReadFailure{FileReadFailure::Kind::System, SystemReasonText(error)};
+    };
     const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
-        return SystemReasonText(errno);
+        return failed(errno);
 
     struct stat status {
     };
-    QByteArray read;
-    if (::fstat(file.get(), &status) == 0 && status.st_size > 0)
-        read.reserve(qsizetype(status.st_size));
-    char chunk[65536];
+    if (::fstat(file.get(), &status) != 0)
+        return failed(errno);
+    if (status.st_size > limit)
+        return FileReadFailure{FileReadFailure::Kind::TooLarge, {}, qint64(status.st_size)};
+    // One byte more than the size, to see the end at once; room again as a file grows, to a
+    // byte past the limit, where it is too large whatever follows.
+    constexpr qint64 Chunk = 65536;
+    QByteArray read(qsizetype(std::min<qint64>(status.st_size + 1, limit + 1)), Qt::Uninitialized);
+    qint64 filled = 0;
     for (;;) {
-        const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+        if (filled == read.size()) {
+            if (filled > limit)
+                return FileReadFailure{FileReadFailure::Kind::TooLarge, {}, -1};
+            read.resize(qsizetype(std::min(filled + Chunk, limit + 1)));
+        }
+        const ssize_t count =
+            ::read(file.get(), read.data() + filled, size_t(read.size() - filled));
         if (count == 0)
             break;
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return SystemReasonText(errno);
+            return failed(errno);
         }
-        read.append(chunk, qsizetype(count));
+        filled += count;
     }
+    read.truncate(qsizetype(filled));
     bytes = std::move(read);
     return std::nullopt;
 }

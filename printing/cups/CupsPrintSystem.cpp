@@ -123,6 +123,11 @@ public:
           follower(connection, found.queue())
     {
     }
+    // Once the job has ended at the scheduler and the user was told, its document is removed
+    // from there: what the customer's reading holds is never left in the spool.
+    ~CupsJob() { forget(); }
+    CupsJob(const CupsJob&) = delete;
+    CupsJob& operator=(const CupsJob&) = delete;
 
     bool send(const PrintDocument& document);
     void follow();
@@ -138,13 +143,17 @@ private:
     bool answerSilence(const JobLook& seen);
     bool answerEnd(const JobLook& seen, const std::optional<JobStatus>& status);
     bool answerHold(const JobStatus& status);
-    bool answerTrouble(const JobStatus& status, const PrinterStatus& printerStatus);
-    void tellCondition(const JobStatus& status, const PrinterStatus& printerStatus);
+    bool answerTrouble(const JobStatus& status, const JobLook& seen);
+    void tellCondition(const JobStatus& status, const JobLook& seen);
+    // A job that the scheduler did not say which it is cannot be followed truly.
+    bool failToFollow();
     // The job as the scheduler answers on it, else as its last event told, once the scheduler
     // forgot it.
     std::optional<JobStatus> statusOf(const JobLook& seen) const;
-    // A completion, with the signs a printer leaves that restarted in the middle of the job.
+    // A completion, told by the job's own signs: those a printer leaves that restarted in the
+    // middle of the job, and where none can tell, that the printer did not confirm it.
     bool completed(const JobStatus& status);
+    void forget();
     // Takes the job back; whether it is gone for good.
     bool takeBack();
     // Whether the job had ended already without printing, as the scheduler says.
@@ -169,9 +178,9 @@ private:
     const DefaultDestination& destination;
     const QString printer;
     JobFollower follower;
-    PrinterReach reach;
     PrinterCondition told;
     int job = 0;
+    bool endedThere = false; // completed, cancelled or aborted at the scheduler
     // Each valid while the job is held to be released, or it or its printer is in trouble, or
     // the scheduler is not heard.
     QElapsedTimer held;
@@ -220,8 +229,7 @@ bool CupsJob::send(const PrintDocument& document)
         httpGetStatus(scheduler.http()) == HTTP_STATUS_ERROR)
         return failToSend();
     task.jobSent(job);
-    follower.follow(job);
-    return true;
+    return follower.follow(job) || failToFollow();
 }
 
 // Why the job could not be made or given its document: the scheduler's refusal, told as the
@@ -291,8 +299,8 @@ void CupsJob::follow()
         const std::optional<JobStatus> status = statusOf(seen);
         if (!answerEnd(seen, status))
             return;
-        tellCondition(*status, seen.printer);
-        if (!answerHold(*status) || !answerTrouble(*status, seen.printer))
+        tellCondition(*status, seen);
+        if (!answerHold(*status) || !answerTrouble(*status, seen))
             return;
         task.stageChanged(status->state == IPP_JSTATE_PROCESSING ? Stage::Printing
                                                                  : Stage::Waiting);
@@ -311,12 +319,43 @@ std::optional<JobStatus> CupsJob::statusOf(const JobLook& seen) const
     return seen.job;
 }
 
+bool CupsJob::failToFollow()
+{
+    if (scheduler.timedOut())
+        return failTakingBack(scheduler.failure());
+    const QString said = cupsLastError() > IPP_STATUS_OK_CONFLICTING
+                             ? QString::fromUtf8(cupsLastErrorString())
+                             : QString();
+    return fail({PrintFailure::Kind::JobNotFollowed, printer, said, takenBackOrKept()});
+}
+
 bool CupsJob::completed(const JobStatus& status)
 {
-    if (follower.printerLostTheJob() ||
-        status.reasons.contains(QLatin1String("job-completed-with-errors")))
-        return fail({PrintFailure::Kind::MaybeNotPrinted, printer});
+    using Kind = PrintFailure::Kind;
+    endedThere = true;
+    if (status.reasons.contains(QLatin1String("job-completed-with-errors")))
+        return fail({Kind::MaybeNotPrinted, printer});
+    switch (follower.completion()) {
+    case Completion::Printed:
+        break;
+    case Completion::PrinterRestarted:
+        return fail({Kind::MaybeNotPrinted, printer});
+    case Completion::CannotTell:
+        return fail({Kind::NotConfirmed, printer});
+    case Completion::NotConfirmedThere:
+        return fail({Kind::NotConfirmed, printer, follower.nextServer()});
+    }
     return end(Result::Completed);
+}
+
+void CupsJob::forget()
+{
+    if (!endedThere || job <= 0 || !scheduler.http() || scheduler.timedOut())
+        return;
+    // As cancel -x does; where the scheduler's policy keeps it from the job's owner, the
+    // scheduler keeps the document as long as it is set to (README).
+    scheduler.startExchange();
+    cupsCancelJob2(scheduler.http(), destination.queue(), job, 1);
 }
 
 // The user's cancel: a job that printed all the same is told as printed.
@@ -327,8 +366,10 @@ bool CupsJob::answerCancel()
     const std::optional<JobStatus> status = statusOf(seen);
     if (seen.answered && status && status->state == IPP_JSTATE_COMPLETED)
         return completed(*status);
-    if (cancelled || (status && status->state >= IPP_JSTATE_CANCELED))
+    if (cancelled || (status && status->state >= IPP_JSTATE_CANCELED)) {
+        endedThere = true;
         return end(Result::Cancelled);
+    }
     return fail({PrintFailure::Kind::NotTakenBack, printer, {}, PrintFailure::SentJob::Kept});
 }
 
@@ -361,20 +402,23 @@ bool CupsJob::answerEnd(const JobLook& seen, const std::optional<JobStatus>& sta
     case IPP_JSTATE_COMPLETED:
         return completed(*status);
     case IPP_JSTATE_CANCELED:
+        endedThere = true;
         return fail({Kind::JobCancelled, printer, status->message, {}, status->reasons});
     case IPP_JSTATE_ABORTED:
+        endedThere = true;
         return fail({Kind::JobAborted, printer, status->message, {}, status->reasons});
     default:
         return true;
     }
 }
 
-// Only while the job is at the printer is the printer the one to look at, or to try.
-void CupsJob::tellCondition(const JobStatus& status, const PrinterStatus& printerStatus)
+// While the job is at a printer, the printer is the one that prints it, as the job says: the
+// member of a class, the queue itself; and only then does what its backend says of reaching it
+// concern the job.
+void CupsJob::tellCondition(const JobStatus& status, const JobLook& seen)
 {
-    PrinterCondition condition = printerStatus.condition;
-    condition.unreachable = status.state == IPP_JSTATE_PROCESSING &&
-                            reach.unreachable(condition, printerStatus.deviceUri);
+    PrinterCondition condition = seen.jobPrinter.value_or(seen.printer.condition);
+    condition.unreachable = status.state == IPP_JSTATE_PROCESSING && SaysUnreachable(condition);
     if (condition == told)
         return;
     told = condition;
@@ -388,10 +432,11 @@ bool CupsJob::answerHold(const JobStatus& status)
     return !Lasted(held, hold.has_value()) || end(*hold);
 }
 
-bool CupsJob::answerTrouble(const JobStatus& status, const PrinterStatus& printerStatus)
+bool CupsJob::answerTrouble(const JobStatus& status, const JobLook& seen)
 {
-    const bool printerStopped = printerStatus.state == IPP_PSTATE_STOPPED;
-    const QStringList errors = PrinterErrors(printerStatus.condition);
+    const PrinterCondition& condition = seen.jobPrinter.value_or(seen.printer.condition);
+    const bool printerStopped = seen.printer.state == IPP_PSTATE_STOPPED;
+    const QStringList errors = PrinterErrors(condition);
     const bool jobStopped = status.state == IPP_JSTATE_STOPPED;
     const bool inTrouble = !HoldOf(status) && (printerStopped || jobStopped || !errors.isEmpty());
     if (!Lasted(trouble, inTrouble))
@@ -400,15 +445,17 @@ bool CupsJob::answerTrouble(const JobStatus& status, const PrinterStatus& printe
     if (printerStopped)
         return fail({PrintFailure::Kind::PrinterStopped, printer, {}, sent});
     if (!errors.isEmpty())
-        return fail({PrintFailure::Kind::PrinterError, printer, printerStatus.condition.message,
-                     sent, errors});
+        return fail({PrintFailure::Kind::PrinterError, printer, condition.message, sent, errors});
     return fail({PrintFailure::Kind::JobStopped, printer, status.message, sent});
 }
 
 bool CupsJob::takeBack()
 {
     scheduler.startExchange();
-    return cupsCancelJob2(scheduler.http(), destination.queue(), job, 0) == IPP_STATUS_OK;
+    const bool cancelled =
+        cupsCancelJob2(scheduler.http(), destination.queue(), job, 0) == IPP_STATUS_OK;
+    endedThere = endedThere || cancelled;
+    return cancelled;
 }
 
 bool CupsJob::endedUnprinted()

@@ -1,5 +1,6 @@
 #include "printing/cups/JobFollower.h"
 
+#include "printing/SchedulerBound.h"
 #include "printing/cups/SchedulerConnection.h"
 
 #include <QUuid>
@@ -8,8 +9,17 @@ namespace
 {
 
 // The reason CUPS's ipp backend gives its queue when the printer answers that it knows no
-// such job, after which the backend takes the job for completed.
+// such job, after which the backend takes the job for completed. It never takes it away.
 const QString PrinterLostJob = QStringLiteral("cups-ipp-missing-job-history");
+// What CUPS's ipp backend says of a job it passed on to another CUPS scheduler, while it waits
+// for it there (cups-remote-processing…).
+const QString AtAnotherScheduler = QStringLiteral("cups-remote-");
+
+// A subscription is rented for this long, so that one left behind by a program that died, a
+// display lost or a hung login is gone within minutes, not CUPS's day; it is renewed long
+// before its end while the job lasts.
+constexpr int LeaseSeconds = 120;
+constexpr qint64 RenewEveryMilliseconds = 30000;
 
 QStringList Keywords(ipp_attribute_t* attribute)
 {
@@ -24,6 +34,12 @@ QString Text(ipp_t* response, const char* name)
 {
     ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_TEXT);
     return attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)) : QString();
+}
+
+QByteArray Uri(ipp_t* response, const char* name)
+{
+    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_URI);
+    return attribute ? QByteArray(ippGetString(attribute, 0, nullptr)) : QByteArray();
 }
 
 ipp_t* NewRequest(ipp_op_t operation, const char* uriName, const QByteArray& uri)
@@ -55,6 +71,46 @@ bool Succeeded(ipp_t* response)
     return response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
+// The name a printer's URI ends in (.../printers/NAME).
+QString PrinterNamed(const QByteArray& uri)
+{
+    return QString::fromUtf8(uri.mid(uri.lastIndexOf('/') + 1));
+}
+
+bool SaysForwarded(const QStringList& reasons)
+{
+    for (const QString& reason : reasons) {
+        if (reason.startsWith(AtAnotherScheduler))
+            return true;
+    }
+    return false;
+}
+
+// The parts of a device URI that names a queue of another CUPS scheduler (ipp://host:port/
+// printers/NAME or /classes/NAME); nothing for any other device.
+struct Server {
+    QByteArray host;
+    int port = 0;
+    bool encrypted = false;
+    QByteArray resource;
+};
+
+std::optional<Server> SchedulerOf(const QByteArray& deviceUri)
+{
+    char scheme[32], user[256], host[256], resource[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri.constData(), scheme, sizeof scheme, user,
+                        sizeof user, host, sizeof host, &port, resource,
+                        sizeof resource) < HTTP_URI_STATUS_OK)
+        return std::nullopt;
+    const QByteArray kind(scheme);
+    const QByteArray path(resource);
+    if ((kind != "ipp" && kind != "ipps") ||
+        !(path.startsWith("/printers/") || path.startsWith("/classes/")))
+        return std::nullopt;
+    return Server{host, port, kind == "ipps", path};
+}
+
 } // namespace
 
 JobFollower::JobFollower(SchedulerConnection& connection, const char* queueName)
@@ -68,34 +124,52 @@ JobFollower::JobFollower(SchedulerConnection& connection, const char* queueName)
 
 JobFollower::~JobFollower()
 {
-    // A scheduler that let the last question go unanswered is not asked again on the way out.
-    if (!subscription || !scheduler.http() || scheduler.timedOut())
-        return;
-    ipp_t* request = NewRequest(IPP_OP_CANCEL_SUBSCRIPTION, "printer-uri", printerUri);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id",
-                  subscription);
-    scheduler.startExchange();
-    ippDelete(cupsDoRequest(scheduler.http(), request, "/"));
+    unsubscribe();
 }
 
 void JobFollower::subscribe()
 {
     token = QUuid::createUuid().toRfc4122();
-    ipp_t* request = NewRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, "printer-uri", printerUri);
+    printerEvents.id = createSubscription(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
+    renewed.start();
+}
+
+// A subscription to the queue's events, or to the job's own; none (0) where the scheduler
+// takes no more (too-many-subscriptions), or offers none.
+int JobFollower::createSubscription(ipp_op_t operation)
+{
+    const bool forJob = operation == IPP_OP_CREATE_JOB_SUBSCRIPTIONS;
+    ipp_t* request = NewRequest(operation, "printer-uri", printerUri);
+    if (forJob)
+        ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-job-id", jobId);
     ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr,
                  "ippget");
-    static const char* const events[] = {"job-state-changed", "job-completed",
-                                         "printer-state-changed"};
-    ippAddStrings(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events",
-                  int(std::size(events)), nullptr, events);
+    // The job's own events come with those of the printer it is on: a member of a class too.
+    static const char* const printerEventNames[] = {"job-state-changed", "job-completed",
+                                                    "printer-state-changed"};
+    static const char* const jobEventNames[] = {"job-state-changed", "job-completed",
+                                                "job-progress", "printer-state-changed"};
+    if (forJob)
+        ippAddStrings(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events",
+                      int(std::size(jobEventNames)), nullptr, jobEventNames);
+    else
+        ippAddStrings(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events",
+                      int(std::size(printerEventNames)), nullptr, printerEventNames);
     ippAddOctetString(request, IPP_TAG_SUBSCRIPTION, "notify-user-data", token.constData(),
                       int(token.size()));
+    // A job's subscription lasts as long as the job does.
+    if (!forJob)
+        ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration",
+                      LeaseSeconds);
     scheduler.startExchange();
     ipp_t* response = cupsDoRequest(scheduler.http(), request, "/");
-    if (Succeeded(response))
-        subscription =
-            ippGetInteger(ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER), 0);
+    const int id =
+        Succeeded(response)
+            ? ippGetInteger(ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER),
+                            0)
+            : 0;
     ippDelete(response);
+    return id;
 }
 
 bool JobFollower::follow(int job)
@@ -105,32 +179,72 @@ bool JobFollower::follow(int job)
     AskFor(request, {"job-uuid"});
     scheduler.startExchange();
     ipp_t* response = cupsDoRequest(scheduler.http(), request, "/");
-    if (!response)
-        return false;
-    if (Succeeded(response)) {
-        ipp_attribute_t* uuid = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
-        jobUuid = uuid ? QByteArray(ippGetString(uuid, 0, nullptr)) : QByteArray();
-    }
+    if (Succeeded(response))
+        jobUuid = Uri(response, "job-uuid");
     ippDelete(response);
+    if (jobUuid.isEmpty())
+        return false;
+    if (printerEvents.id)
+        jobEvents.id = createSubscription(IPP_OP_CREATE_JOB_SUBSCRIPTIONS);
     return true;
 }
 
-void JobFollower::notePrinterReasons(const QStringList& reasons)
+void JobFollower::renewWhenDue()
 {
-    const bool lost = reasons.contains(PrinterLostJob);
-    if (!reasonsSeen)
-        lostBefore = lost;
-    reasonsSeen = true;
-    // Left from an earlier job, it says nothing of this one until it has gone once.
-    if (!lost)
-        lostBefore = false;
-    else if (!lostBefore)
-        lostAppeared = true;
+    if (!printerEvents.id || renewed.elapsed() < RenewEveryMilliseconds)
+        return;
+    ipp_t* request = NewRequest(IPP_OP_RENEW_SUBSCRIPTION, "printer-uri", printerUri);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id",
+                  printerEvents.id);
+    ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration",
+                  LeaseSeconds);
+    scheduler.startExchange();
+    ipp_t* response = cupsDoRequest(scheduler.http(), request, "/");
+    // Tried again at the next look if it went unanswered; one gone is found by the next pull.
+    if (response)
+        renewed.start();
+    ippDelete(response);
+}
+
+void JobFollower::unsubscribe()
+{
+    cancel(jobEvents);
+    cancel(printerEvents);
+}
+
+// Every way out cancels: one the scheduler left unanswered is still told, though not waited for
+// again, and the lease ends it otherwise.
+void JobFollower::cancel(Subscription& subscription)
+{
+    if (!subscription.id || !scheduler.http())
+        return;
+    ipp_t* request = NewRequest(IPP_OP_CANCEL_SUBSCRIPTION, "printer-uri", printerUri);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id",
+                  subscription.id);
+    subscription.id = 0;
+    if (scheduler.timedOut()) {
+        cupsSendRequest(scheduler.http(), request, "/", ippLength(request));
+        ippDelete(request);
+        return;
+    }
+    scheduler.startExchange();
+    ippDelete(cupsDoRequest(scheduler.http(), request, "/"));
+}
+
+void JobFollower::notePrinterReasons(const QString& printer, const QStringList& reasons)
+{
+    LostJobSign& sign = lostJobSigns[printer];
+    if (!reasons.contains(PrinterLostJob)) {
+        sign.without = true;
+        return;
+    }
+    sign.appeared = sign.appeared || sign.without;
+    sign.with = true;
 }
 
 // One event of the answer, from attribute on; attribute is left after it. False for an event
 // of another's subscription under the number of this one.
-bool JobFollower::takeEvent(ipp_t* response, ipp_attribute_t*& attribute)
+bool JobFollower::takeEvent(ipp_t* response, ipp_attribute_t*& attribute, Subscription& from)
 {
     int subscriptionId = 0, sequence = 0, job = 0, state = 0;
     QByteArray data;
@@ -164,16 +278,20 @@ bool JobFollower::takeEvent(ipp_t* response, ipp_attribute_t*& attribute)
             hasPrinterReasons = true;
         }
     }
-    if (subscriptionId != subscription)
+    if (subscriptionId != from.id)
         return true;
     if (data != token)
         return false;
-    if (sequence < nextSequence)
+    if (sequence < from.nextSequence)
         return true;
-    nextSequence = sequence + 1;
-    // The scheduler tells a printer's events to every subscription on it, and others' besides.
-    if (hasPrinterReasons && printerName == queue)
-        notePrinterReasons(printerReasons);
+    from.nextSequence = sequence + 1;
+    // The scheduler tells every printer's events to every subscription of a printer, and the
+    // job's subscription those of the printer that prints it.
+    if (hasPrinterReasons && (from.forJob || printerName == queue)) {
+        notePrinterReasons(QString::fromUtf8(printerName), printerReasons);
+        forwarded = forwarded || SaysForwarded(printerReasons);
+    }
+    // Events of other jobs on the same printer come too.
     if (job != jobId || !jobId || !state)
         return true;
     // CUPS gives a job its printer cancelled the reason of one its user cancelled; its words
@@ -185,13 +303,13 @@ bool JobFollower::takeEvent(ipp_t* response, ipp_attribute_t*& attribute)
     return true;
 }
 
-JobFollower::Pull JobFollower::pullEvents()
+JobFollower::Pull JobFollower::pull(Subscription& subscription)
 {
     ipp_t* request = NewRequest(IPP_OP_GET_NOTIFICATIONS, "printer-uri", printerUri);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids",
-                  subscription);
+                  subscription.id);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers",
-                  nextSequence);
+                  subscription.nextSequence);
     scheduler.startExchange();
     ipp_t* response = cupsDoRequest(scheduler.http(), request, "/");
     if (!response)
@@ -208,7 +326,7 @@ JobFollower::Pull JobFollower::pullEvents()
     bool foreign = false;
     for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute;) {
         if (ippGetGroupTag(attribute) == IPP_TAG_EVENT_NOTIFICATION && ippGetName(attribute))
-            foreign = !takeEvent(response, attribute) || foreign;
+            foreign = !takeEvent(response, attribute, subscription) || foreign;
         else
             attribute = ippNextAttribute(response);
     }
@@ -216,66 +334,104 @@ JobFollower::Pull JobFollower::pullEvents()
     return foreign ? Pull::SubscriptionGone : Pull::Heard;
 }
 
+// The queue's events, then the job's. CUPS ends a job's subscription as the job ends: its
+// going says nothing of a restart, unless another's events come under its number.
+JobFollower::Pull JobFollower::pullEvents()
+{
+    Pull pulled = Pull::Heard;
+    if (printerEvents.id) {
+        pulled = pull(printerEvents);
+        if (pulled == Pull::NoAnswer)
+            return pulled;
+    }
+    if (jobEvents.id) {
+        const bool foreign = pull(jobEvents) == Pull::SubscriptionGone && jobEvents.id;
+        // Gone with its job, or another's: not pulled again either way.
+        jobEvents.id = 0;
+        if (foreign)
+            pulled = Pull::SubscriptionGone;
+    }
+    return pulled;
+}
+
 JobLook JobFollower::look()
 {
     JobLook seen;
-    if (subscription) {
+    renewWhenDue();
+    if (printerEvents.id || jobEvents.id) {
         const Pull pulled = pullEvents();
-        if (pulled == Pull::NoAnswer) {
-            seen.answered = false;
-            return seen;
-        }
+        seen.answered = pulled != Pull::NoAnswer;
         seen.restarted = pulled == Pull::SubscriptionGone;
     }
+    if (!seen.answered || !askOnTheJob(seen))
+        return seen;
+    // Purged as it ended, after the events were pulled: its last event has come by now.
+    if (!seen.job && !seen.restarted && printerEvents.id) {
+        const Pull pulled = pullEvents();
+        seen.answered = pulled != Pull::NoAnswer;
+        seen.restarted = pulled == Pull::SubscriptionGone;
+        if (!seen.answered)
+            return seen;
+    }
+    askOnThePrinter(seen);
+    return seen;
+}
 
+// The job by its number, if it is still ours by its uuid; false when no answer came.
+bool JobFollower::askOnTheJob(JobLook& seen)
+{
     ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(jobId));
     AskFor(request, {"job-uuid", "job-state", "job-state-reasons", "job-state-message",
-                     "job-printer-state-reasons", "time-at-processing"});
+                     "job-printer-state-reasons", "job-printer-state-message",
+                     "job-printer-uri-actual", "time-at-processing"});
     scheduler.startExchange();
     ipp_t* response = cupsDoRequest(scheduler.http(), request, "/");
     if (!response) {
         seen.answered = false;
-        return seen;
+        return false;
     }
-    if (Succeeded(response)) {
-        ipp_attribute_t* uuid = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
-        const QByteArray answered =
-            uuid ? QByteArray(ippGetString(uuid, 0, nullptr)) : QByteArray();
-        if (!jobUuid.isEmpty() && answered != jobUuid) {
-            seen.restarted = true;
-        } else {
-            JobStatus job;
-            job.state = ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
-            job.reasons =
-                Keywords(ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD));
-            job.message = Text(response, "job-state-message");
-            job.printerReasons =
-                Keywords(ippFindAttribute(response, "job-printer-state-reasons", IPP_TAG_KEYWORD));
-            job.processed =
-                ippFindAttribute(response, "time-at-processing", IPP_TAG_INTEGER) != nullptr;
-            if (job.state)
-                seen.job = job;
-        }
+    if (!Succeeded(response)) {
+        ippDelete(response);
+        return true;
     }
+    if (Uri(response, "job-uuid") != jobUuid) {
+        seen.restarted = true;
+        ippDelete(response);
+        return true;
+    }
+    JobStatus job;
+    job.state = ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
+    job.reasons = Keywords(ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD));
+    job.message = Text(response, "job-state-message");
+    job.printerReasons =
+        Keywords(ippFindAttribute(response, "job-printer-state-reasons", IPP_TAG_KEYWORD));
+    job.processed = ippFindAttribute(response, "time-at-processing", IPP_TAG_INTEGER) != nullptr;
+    // What the job says of its printer holds while it is there, and at its end.
+    if (job.state >= IPP_JSTATE_PROCESSING) {
+        const QByteArray actual = Uri(response, "job-printer-uri-actual");
+        notePrinterReasons(actual.isEmpty() ? QString::fromUtf8(queue) : PrinterNamed(actual),
+                           job.printerReasons);
+        forwarded = forwarded || SaysForwarded(job.printerReasons);
+        if (job.state == IPP_JSTATE_PROCESSING)
+            seen.jobPrinter =
+                PrinterCondition{job.printerReasons, Text(response, "job-printer-state-message")};
+    }
+    if (job.state)
+        seen.job = job;
     ippDelete(response);
-    // Purged as it ended, after the events were pulled: its last event has come by now.
-    if (!seen.job && !seen.restarted && subscription) {
-        const Pull pulled = pullEvents();
-        if (pulled == Pull::NoAnswer) {
-            seen.answered = false;
-            return seen;
-        }
-        seen.restarted = pulled == Pull::SubscriptionGone;
-    }
+    return true;
+}
 
-    request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printerUri);
+bool JobFollower::askOnThePrinter(JobLook& seen)
+{
+    ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printerUri);
     AskFor(request,
            {"printer-state", "printer-state-reasons", "printer-state-message", "device-uri"});
     scheduler.startExchange();
-    response = cupsDoRequest(scheduler.http(), request, "/");
+    ipp_t* response = cupsDoRequest(scheduler.http(), request, "/");
     if (!response) {
         seen.answered = false;
-        return seen;
+        return false;
     }
     if (Succeeded(response)) {
         seen.printer.state =
@@ -283,13 +439,89 @@ JobLook JobFollower::look()
         seen.printer.condition.reasons =
             Keywords(ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD));
         seen.printer.condition.message = Text(response, "printer-state-message");
-        ipp_attribute_t* device = ippFindAttribute(response, "device-uri", IPP_TAG_URI);
-        seen.printer.deviceUri =
-            device ? QByteArray(ippGetString(device, 0, nullptr)) : QByteArray();
-        notePrinterReasons(seen.printer.condition.reasons);
+        deviceUri = Uri(response, "device-uri");
+        notePrinterReasons(QString::fromUtf8(queue), seen.printer.condition.reasons);
+        forwarded = forwarded || SaysForwarded(seen.printer.condition.reasons);
     } else {
         seen.printerGone = ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
     }
     ippDelete(response);
-    return seen;
+    return true;
+}
+
+// A printer that restarted during the job has lost it, and says so as it appears; one that said
+// so before the job began says it of every job since, and of this one nothing.
+Completion JobFollower::completion()
+{
+    bool lostBefore = false;
+    for (const LostJobSign& sign : std::as_const(lostJobSigns)) {
+        if (sign.appeared)
+            return Completion::PrinterRestarted;
+        lostBefore = lostBefore || sign.with;
+    }
+    if (lostBefore)
+        return Completion::CannotTell;
+    if (!forwarded && !SchedulerOf(deviceUri))
+        return Completion::Printed;
+    return askTheNextServer() ? Completion::Printed : Completion::NotConfirmedThere;
+}
+
+QString JobFollower::nextServer() const
+{
+    const std::optional<Server> server = SchedulerOf(deviceUri);
+    if (!server)
+        return QString();
+    return QStringLiteral("%1:%2").arg(QString::fromUtf8(server->host)).arg(server->port);
+}
+
+// The job the queue passed on, by its uuid, which CUPS's ipp backend gives it there: whether
+// that scheduler says it printed, with no sign of a lost job on its printer.
+bool JobFollower::askTheNextServer()
+{
+    const std::optional<Server> server = SchedulerOf(deviceUri);
+    if (!server)
+        return false;
+    http_t* http = httpConnect2(server->host.constData(), server->port, nullptr, AF_UNSPEC,
+                                server->encrypted ? HTTP_ENCRYPTION_ALWAYS : cupsEncryption(), 1,
+                                SchedulerAnswerSeconds * 1000, nullptr);
+    if (!http)
+        return false;
+    // No answer within the bound ends the exchange.
+    httpSetTimeout(http, SchedulerAnswerSeconds, nullptr, nullptr);
+    ipp_t* request = NewRequest(IPP_OP_GET_JOBS, "printer-uri", deviceUri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    AskFor(request, {"job-uuid", "job-state", "job-state-reasons", "job-printer-state-reasons"});
+    ipp_t* response = cupsDoRequest(http, request, server->resource.constData());
+    bool printed = false;
+    ipp_attribute_t* attribute = Succeeded(response) ? ippFirstAttribute(response) : nullptr;
+    while (attribute) {
+        if (ippGetGroupTag(attribute) != IPP_TAG_JOB || !ippGetName(attribute)) {
+            attribute = ippNextAttribute(response);
+            continue;
+        }
+        // One job's attributes, up to the next job's.
+        QByteArray uuid;
+        int state = 0;
+        QStringList reasons, printerReasons;
+        for (; attribute && ippGetGroupTag(attribute) == IPP_TAG_JOB && ippGetName(attribute);
+             attribute = ippNextAttribute(response)) {
+            const QByteArray name = ippGetName(attribute);
+            if (name == "job-uuid")
+                uuid = ippGetString(attribute, 0, nullptr);
+            else if (name == "job-state")
+                state = ippGetInteger(attribute, 0);
+            else if (name == "job-state-reasons")
+                reasons = Keywords(attribute);
+            else if (name == "job-printer-state-reasons")
+                printerReasons = Keywords(attribute);
+        }
+        if (uuid == jobUuid) {
+            printed = state == IPP_JSTATE_COMPLETED && !printerReasons.contains(PrinterLostJob) &&
+                      !reasons.contains(QStringLiteral("job-completed-with-errors"));
+            break;
+        }
+    }
+    ippDelete(response);
+    httpClose(http);
+    return printed;
 }

@@ -5,6 +5,8 @@
 #include <cups/cups.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,16 +18,15 @@ struct JobStatus {
     int state = 0;
     QStringList reasons;
     QString message; // what CUPS says in words, if anything
-    // The printer's reasons as the job last saw them.
+    // The reasons of the printer that prints it as the job last saw them.
     QStringList printerReasons;
     bool processed = false; // it went to the printer at some time
 };
 
-// What the scheduler says of the job's printer.
+// What the scheduler says of a printer.
 struct PrinterStatus {
     int state = 0;
     PrinterCondition condition;
-    QByteArray deviceUri;
 };
 
 // One look at a job and its printer.
@@ -38,53 +39,96 @@ struct JobLook {
     bool printerGone = false;
     // The job as the scheduler answers on it now; nothing once it knows no such job of ours.
     std::optional<JobStatus> job;
+    // The queue the job was sent to.
     PrinterStatus printer;
+    // The printer that prints it, as the job says while it is there: the member of a class, or
+    // the queue itself.
+    std::optional<PrinterCondition> jobPrinter;
 };
 
-// One job followed at the scheduler as CUPS's own clients follow one: a subscription to its
-// printer's events, pulled as ippget pulls them, so that a job that ends and is purged at once
-// still says how it ended; the job known by its uuid as well as its number, so that a number
-// the scheduler gives again after a restart is never taken for it; and the status of every
-// answer checked.
+// What the signs of a completed job's own say of its page.
+enum class Completion {
+    Printed,
+    // The printer's queue began, during the job, to say that the printer lost a job.
+    PrinterRestarted,
+    // The queue said so all along, from an earlier job: it cannot tell this one's end.
+    CannotTell,
+    // Forwarded to another scheduler, which does not confirm that it printed there.
+    NotConfirmedThere,
+};
+
+// One job followed at the scheduler as CUPS's own clients follow one: subscriptions to the
+// job's and its printer's events, rented for minutes and renewed while the job lasts, pulled as
+// ippget pulls them, so that a job that ends and is purged at once still says how it ended; the
+// job known by its uuid as well as its number, so that a number the scheduler gives again after
+// a restart is never taken for it; the status of every answer checked; and the signs the job
+// leaves of its own, so that its end is judged by them and never by what its printer said
+// before it.
 class JobFollower
 {
 public:
     JobFollower(SchedulerConnection& scheduler, const char* queue);
-    // Cancels the subscription.
+    // Cancels the subscriptions.
     ~JobFollower();
     JobFollower(const JobFollower&) = delete;
     JobFollower& operator=(const JobFollower&) = delete;
 
-    // Before the job is sent, so that none of its events is missed. Where the scheduler takes
-    // no subscription, the job is followed by its answers alone.
+    // Before the job is sent, so that none of its printer's events is missed. Where the
+    // scheduler takes no subscription, the job is followed by its answers alone.
     void subscribe();
-    // The job once sent: its uuid is read. False when the scheduler did not answer.
+    // The job once sent: its uuid is read, and its own events subscribed to where the scheduler
+    // offers it. False when the scheduler did not answer, or did not say which job it is.
     bool follow(int job);
     // Pulls the events since the last look, and asks on the job and its printer.
     JobLook look();
     // The job's last state as its events told it, even after the scheduler forgot the job.
     const std::optional<JobStatus>& lastEvent() const { return eventSeen; }
-    // Whether the printer began reporting, during the job, that it had lost the job CUPS sent
-    // it: what CUPS's ipp backend reports when the printer restarted and no longer knows it,
-    // before it marks the job completed.
-    bool printerLostTheJob() const { return lostAppeared; }
+    // For a job that completed: what its signs say of its page. Asks the scheduler the job was
+    // forwarded to, if it was.
+    Completion completion();
+    // The scheduler the job was forwarded to, as the queue's device names it; empty if none.
+    QString nextServer() const;
+    // Cancels the subscriptions now; the job's end is known.
+    void unsubscribe();
 
 private:
+    struct Subscription {
+        int id = 0;
+        int nextSequence = 1;
+        bool forJob = false;
+    };
     enum class Pull { Heard, SubscriptionGone, NoAnswer };
+    int createSubscription(ipp_op_t operation);
+    void renewWhenDue();
+    void cancel(Subscription& subscription);
     Pull pullEvents();
-    bool takeEvent(ipp_t* response, ipp_attribute_t*& attribute);
-    void notePrinterReasons(const QStringList& reasons);
+    Pull pull(Subscription& subscription);
+    bool takeEvent(ipp_t* response, ipp_attribute_t*& attribute, Subscription& from);
+    // The parts of one look.
+    bool askOnTheJob(JobLook& seen);
+    bool askOnThePrinter(JobLook& seen);
+    // A printer's reasons, as one of the job's signs.
+    void notePrinterReasons(const QString& printer, const QStringList& reasons);
+    bool askTheNextServer();
 
     SchedulerConnection& scheduler;
     QByteArray queue;
     QByteArray printerUri;
-    QByteArray token; // the subscription's user data: tells its events from another's
-    int subscription = 0;
-    int nextSequence = 1;
+    QByteArray token; // the subscriptions' user data: tells their events from another's
+    Subscription printerEvents;
+    Subscription jobEvents{0, 1, true};
+    QElapsedTimer renewed;
     int jobId = 0;
     QByteArray jobUuid;
+    QByteArray deviceUri;
     std::optional<JobStatus> eventSeen;
-    bool lostBefore = false; // reported already before the job started
-    bool reasonsSeen = false;
-    bool lostAppeared = false;
+    // Whether a printer of the job (its queue, the member that prints it) was seen without the
+    // sign of a lost job, with it, and with it after without.
+    struct LostJobSign {
+        bool without = false;
+        bool with = false;
+        bool appeared = false;
+    };
+    QHash<QString, LostJobSign> lostJobSigns;
+    bool forwarded = false; // the queue passed the job on to another scheduler
 };

@@ -3,14 +3,18 @@
 #include "reading/LineReader.h"
 #include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/Fixtures.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -48,6 +52,8 @@ private slots:
     void unreadableDayFile();
     void unusualNames_data();
     void unusualNames();
+    void nameKeepsTheLinesOfTheBoxInPlace_data();
+    void nameKeepsTheLinesOfTheBoxInPlace();
     void fiveHundredReadingsInARow();
 
 private:
@@ -81,8 +87,10 @@ void TestFaults::damagedDayFile_data()
     QTest::newRow("empty file adds nothing") << QByteArray() << QStringList{};
     QTest::newRow("bare LF line ends from a Linux editor")
         << QByteArray("one\ntwo\n\nthree") << QStringList{"one", "two", "", "three"};
-    QTest::newRow("a NUL line is shown as text")
-        << QByteArray("a\r\n\0\r\nb\r\n", 9) << QStringList{"a", QString(QChar(0)), "b"};
+    QTest::newRow("CR line ends from an old Mac editor, one row a line")
+        << QByteArray("one\rtwo\r\rthree\r") << QStringList{"one", "two", "", "three"};
+    QTest::newRow("38 W, as wide as a line may be")
+        << QByteArray(38, 'W') << QStringList{QString(38, u'W')};
     // The other four files hold a line each.
     QByteArray manyBytes;
     QStringList manyLines;
@@ -108,22 +116,47 @@ void TestFaults::refusedReading_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sparse");    // bytes of nothing after them, the file's size unwritten
     QTest::addColumn<QStringList>("told"); // parts of the message, besides the file's name
-    const QStringList otherEncoding = {"UTF-8", "kyusei-textcheck"};
+    const QString check = QStringLiteral("kyusei-textcheck で確かめてください");
+    const QByteArray wide = *EncodeCp932(QString(60, u'星'));
     QTest::newRow("bad bytes in a day file")
-        << "35.txt" << QByteArray("\x82\xa0\r\nend\r\n\x82\xa0\x85\x40\x82\xa2\r\n")
-        << QStringList{"3 行目"} + otherEncoding;
+        << "35.txt" << QByteArray("\x82\xa0\r\nend\r\n\x82\xa0\x85\x40\x82\xa2\r\n") << qint64(0)
+        << QStringList{"3 行目", "コードページ 932 で読めないバイトがあります: 0x85（3 桁目）",
+                       check};
     QTest::newRow("a day file saved as UTF-8")
         << "35.txt" << QByteArray("ok\r\n") + QStringLiteral("今日の運勢は大吉です\r\n").toUtf8()
-        << QStringList{"2 行目"} + otherEncoding;
+        << qint64(0) << QStringList{"2 行目", "UTF-8 で保存されています", check};
     // Its UTF-8 bytes are all characters of the code page too: 驕句兇.
     QTest::newRow("UTF-8 that decodes without a bad byte")
-        << "26.txt" << QStringLiteral("運勢\r\n").toUtf8() << QStringList{"1 行目"} + otherEncoding;
+        << "26.txt" << QStringLiteral("運勢\r\n").toUtf8() << qint64(0)
+        << QStringList{"1 行目", "UTF-8 で保存されています", check};
+    QTest::newRow("a NUL, shown as a box and printed as a blank")
+        << "35.txt" << QByteArray("ok\r\nok\0\r\n", 9) << qint64(0)
+        << QStringList{"2 行目", "制御文字 0x00 があります（3 桁目）", check};
+    QTest::newRow("a user-defined character, a box on screen and paper")
+        << "opening1.txt" << QByteArray("\xF0\x40\r\n") << qint64(0)
+        << QStringList{"1 行目", "外字（利用者が作る文字）があります: 0xF040（1 桁目）", check};
+    QTest::newRow("a line of 60 full-width characters, cut on paper")
+        << "14.txt"
+        << "ok\r\n" + wide + "\r\n"
+        << qint64(0) << QStringList{"2 行目", "行の幅が 120 桁あります（76 桁まで）", check};
     QTest::newRow("one line more than the list holds")
-        << "35.txt" << QByteArray("line\r\n").repeated(MaxFileLinesOfAReading - 4 + 1)
-        << QStringList{"32,762 行"};
-    QTest::newRow("an opening text of 1.3 million lines")
-        << "opening1.txt" << QByteArray("line\r\n").repeated(1'300'000) << QStringList{"32,762 行"};
+        << "35.txt" << QByteArray("line\r\n").repeated(MaxFileLinesOfAReading - 4 + 1) << qint64(0)
+        << QStringList{"32,759 行目", "鑑定の五つのファイルを合わせて 32,762 行までです"};
+    QTest::newRow("line ends just within the size a reading may need, counted as split")
+        << "opening1.txt" << QByteArray(MaxTextBytes, '\n') << qint64(0)
+        << QStringList{"32,763 行目", "行が多すぎます"};
+    QTest::newRow("an opening text of 1.3 million lines, too large to read")
+        << "opening1.txt" << QByteArray("line\r\n").repeated(1'300'000) << qint64(0)
+        << QStringList{"「opening1.txt」は、表示も印刷もできません。\nファイルが大きすぎます（"
+                       "7,800,000 バイトあります。2,555,436 バイトまでです）。"};
+    QTest::newRow("300 MB of NUL, once shown as a blank line")
+        << "35.txt" << QByteArray() << qint64(300'000'000)
+        << QStringList{"ファイルが大きすぎます（300,000,000 バイトあります"};
+    QTest::newRow("2 GB, once the end of the program")
+        << "35.txt" << QByteArray("line\r\n") << qint64(2'147'483'648)
+        << QStringList{"ファイルが大きすぎます（2,147,483,654 バイトあります"};
 }
 
 // A reading that cannot be shown whole is not shown at all; the user is told which file is
@@ -132,8 +165,11 @@ void TestFaults::refusedReading()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sparse);
     QFETCH(QStringList, told);
     WriteBytes(folder.filePath(file), bytes);
+    if (sparse > 0)
+        QVERIFY(QFile::resize(folder.filePath(file), bytes.size() + sparse));
     SeenBox error;
     AnswerNextBox(QMessageBox::Ok);
     AnswerNextBox(QMessageBox::Ok, &error);
@@ -164,8 +200,8 @@ void TestFaults::unreadableDayFile()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
-    if (fault == "mode" && geteuid() == 0)
-        QSKIP("root reads every file whatever its mode");
+    if (fault == "mode")
+        SKIP_UNLESS_FILE_MODES_HOLD();
     if (fault == "mode")
         QVERIFY(QFile::setPermissions(folder.filePath("35.txt"), QFileDevice::WriteOwner));
     else
@@ -214,6 +250,59 @@ void TestFaults::unusualNames()
     QCOMPARE(box.format, Qt::PlainText);
     QVERIFY(driver.form2() && driver.form2()->isVisible());
     QCOMPARE(Items(driver.resultList()).at(2), QStringLiteral(" お名前 ：") + typed + u'様');
+}
+
+void TestFaults::nameKeepsTheLinesOfTheBoxInPlace_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("a base with 30,000 combining marks")
+        << QStringLiteral("a") + QString(30000, QChar(0x0301));
+    // The face has no diaeresis of its own: each is drawn beside its base, widening the line.
+    QTest::newRow("sixteen bases of 30 marks the face lacks")
+        << (QStringLiteral("x") + QString(30, QChar(0x0308))).repeated(16);
+    QTest::newRow("sixteen kana of 30 marks")
+        << (QStringLiteral("か") + QString(30, QChar(0x309A))).repeated(16);
+    QTest::newRow("a family of emoji") << QStringLiteral("👨‍👩‍👧‍👦");
+}
+
+// However many marks are stacked on the name, the confirmation's lines stay in their box: the
+// name takes one line more at the most, where each of sixteen characters has marks that the face
+// lacks, drawn beside it (a face the name's characters come from may have a line a little higher
+// than the program's).
+void TestFaults::nameKeepsTheLinesOfTheBoxInPlace()
+{
+    QFETCH(QString, pasted);
+    int lineSpacing = 0;
+    const auto labelOfTheBox = [this, &lineSpacing] {
+        int height = 0;
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, &height, &lineSpacing] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->deleteLater();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                height = label->height();
+                lineSpacing = label->fontMetrics().lineSpacing();
+            }
+            Answer(*box, QMessageBox::Cancel);
+        });
+        poll->start(10);
+        QTest::mouseClick(driver.command1(), Qt::LeftButton);
+        return height;
+    };
+    driver.typeName(QStringLiteral("山田"));
+    const int plain = labelOfTheBox();
+    QVERIFY(plain > 0);
+
+    driver.text1()->clear();
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(driver.text1(), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!driver.text1()->text().isEmpty());
+    const int stacked = labelOfTheBox();
+    QVERIFY2(
+        stacked > 0 && stacked < plain + lineSpacing * 3 / 2,
+        qPrintable(QStringLiteral("%1 pixels high, %2 for a plain name").arg(stacked).arg(plain)));
 }
 
 void TestFaults::fiveHundredReadingsInARow()

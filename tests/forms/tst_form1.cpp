@@ -460,6 +460,29 @@ void TestForm1::nameCountsCharactersAsSeen_data()
     const QString flag = QStringLiteral("🇯🇵");
     QTest::newRow("a flag of two surrogate pairs is one character")
         << fifteen << flag + flag << true << fifteen + flag;
+    // Compatibility ideographs are the forms people write their names with; composition would
+    // make each the unified ideograph, which the faces draw otherwise (神 U+795E with 礻).
+    const QString kandaFukuko = QString::fromUtf16(u"\uFA19田\uFA1B子");
+    QTest::newRow("神田福子 typed with 神 U+FA19 and 福 U+FA1B stays as typed")
+        << QString() << kandaFukuko << false << kandaFukuko;
+    const QString tsukaMiyakoYakata = QString::fromUtf16(u"\uFA10本\uFA26\uFA2C");
+    QTest::newRow("塚 U+FA10, 都 U+FA26, 館 U+FA2C pasted stay as pasted")
+        << QString() << tsukaMiyakoYakata << true << tsukaMiyakoYakata;
+    QTest::newRow("kana beside a compatibility ideograph are still composed")
+        << QString() << QString::fromUtf16(u"\uFA19\u304B\u3099") << true
+        << QString::fromUtf16(u"\uFA19\u304C");
+    QTest::newRow("a letter with a combining accent is composed")
+        << QString() << QString::fromUtf16(u"Rene\u0301e") << false << QStringLiteral("Renée");
+    // A base and more marks than any writing needs: the marks past the bound are dropped.
+    // x has no composed form with an acute accent.
+    const QString stacked = QStringLiteral("x") + QString(2, QChar(0x0301));
+    QTest::newRow("a base with 30,000 marks keeps two of them")
+        << QString() << QStringLiteral("x") + QString(30000, QChar(0x0301)) << true << stacked;
+    QTest::newRow("a mark typed on a character of two marks is dropped")
+        << stacked << QString(QChar(0x0301)) << false << stacked;
+    const QString family = QStringLiteral("👨‍👩‍👧‍👦");
+    QTest::newRow("a family of emoji, seven code points, is one whole character")
+        << fifteen << family << true << fifteen + family;
 }
 
 void TestForm1::nameCountsCharactersAsSeen()
@@ -499,6 +522,17 @@ void TestForm1::pastedNameStaysOnOneLine_data()
         << QString() << QString::fromUtf16(u"山\u0007田\u007f\u0085") << "山 田  ";
     QTest::newRow("line and paragraph separators")
         << QString() << QString::fromUtf16(u"山\u2028田\u2029") << "山 田 ";
+    // Marks that would show and print the name in another order ("様adamaY").
+    QTest::newRow("right-to-left override")
+        << QString() << QString::fromUtf16(u"\u202EYamada") << " Yamada";
+    QTest::newRow("directional marks and embeddings")
+        << QString() << QString::fromUtf16(u"a\u200Eb\u200Fc\u202Ad\u202Be\u202Cf")
+        << "a b c d e f";
+    QTest::newRow("override and isolates")
+        << QString() << QString::fromUtf16(u"g\u202Dh\u2066i\u2067j\u2068k\u2069l")
+        << "g h i j k l";
+    QTest::newRow("the Arabic letter mark")
+        << QString() << QString::fromUtf16(u"m\u061Cn") << "m n";
     QTest::newRow("inside a name") << "山田"
                                    << "\n"
                                    << "山田 ";

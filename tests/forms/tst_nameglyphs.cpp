@@ -1,12 +1,17 @@
+#include "forms/Form2.h"
 #include "startup/Application.h"
 #include "tests/forms/InstalledFaces.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/PageInk.h"
 #include "tests/support/PrintAsTheProgram.h"
 #include "tests/support/PrivateScheduler.h"
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +82,13 @@ private slots:
     void printedWithItsOwnGlyph();
     void printedNameCopiesAsItself_data();
     void printedNameCopiesAsItself();
+    void compatibilityIdeographs_data();
+    void compatibilityIdeographShownInItsOwnForm_data() { compatibilityIdeographs_data(); }
+    void compatibilityIdeographShownInItsOwnForm();
+    void compatibilityIdeographPrintedInItsOwnForm_data() { compatibilityIdeographs_data(); }
+    void compatibilityIdeographPrintedInItsOwnForm();
+    void nameWithCompatibilityIdeographsPrintedAsTyped_data();
+    void nameWithCompatibilityIdeographsPrintedAsTyped();
 
 private:
     struct Printout {
@@ -200,6 +212,95 @@ void TestNameGlyphs::printedNameCopiesAsItself()
                      "glyph back as the first character it has",
                      Continue);
     QCOMPARE(printout.pdf.pageLines(1), QStringList{name});
+}
+
+// The compatibility ideographs of names, each beside the unified ideograph it is a variant of,
+// which composition would make of it: the faces draw the two apart (神 U+795E with 礻, U+FA19
+// with 示, as the customer writes it).
+void TestNameGlyphs::compatibilityIdeographs_data()
+{
+    QTest::addColumn<QString>("compatibility");
+    QTest::addColumn<QString>("unified");
+    QTest::newRow("神 U+FA19, not U+795E") << QStringLiteral("\uFA19") << QStringLiteral("\u795E");
+    QTest::newRow("福 U+FA1B, not U+798F") << QStringLiteral("\uFA1B") << QStringLiteral("\u798F");
+    QTest::newRow("都 U+FA26, not U+90FD") << QStringLiteral("\uFA26") << QStringLiteral("\u90FD");
+    QTest::newRow("館 U+FA2C, not U+9928") << QStringLiteral("\uFA2C") << QStringLiteral("\u9928");
+    QTest::newRow("塚 U+FA10, not U+585A") << QStringLiteral("\uFA10") << QStringLiteral("\u585A");
+}
+
+void TestNameGlyphs::compatibilityIdeographShownInItsOwnForm()
+{
+    QFETCH(QString, compatibility);
+    QFETCH(QString, unified);
+    driver.open(folder.path(), QString());
+    const QImage shown = shownName(compatibility);
+    QCOMPARE(driver.text1()->text(), compatibility);
+    const QImage other = shownName(unified);
+    QVERIFY(!shown.isNull() && !other.isNull());
+    QVERIFY2(ChangedPixels(shown, other) >= 20, "drawn as the unified ideograph");
+    QVERIFY2(ChangedPixels(shown, shownName(NoFontHasIt)) >= 20, "drawn as a missing glyph");
+}
+
+void TestNameGlyphs::compatibilityIdeographPrintedInItsOwnForm()
+{
+    QFETCH(QString, compatibility);
+    QFETCH(QString, unified);
+    const Printout printed = print(compatibility);
+    QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+    // Read before the queue's file holds the next job.
+    QCOMPARE(printed.pdf.pageLines(1), QStringList{compatibility});
+    const Printout other = print(unified);
+    QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
+    QVERIFY2(ChangedPixels(printed.page, other.page) >= 20, "printed as the unified ideograph");
+    QVERIFY2(ChangedPixels(printed.page, missingGlyphPage) >= 20, "printed as a missing glyph");
+}
+
+void TestNameGlyphs::nameWithCompatibilityIdeographsPrintedAsTyped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pasted"); // else committed by the input method
+    // No other character of these names is one that Noto CJK draws with the glyph of a Kangxi
+    // radical (田 and ⽥), which the PDF writer reads back as the radical: see
+    // printedNameCopiesAsItself.
+    QTest::newRow("神崎福恵 typed with 神 U+FA19 and 福 U+FA1B")
+        << QStringLiteral("\uFA19崎\uFA1B恵") << false;
+    QTest::newRow("都築館 pasted with 都 U+FA26 and 館 U+FA2C")
+        << QStringLiteral("\uFA26築\uFA2C") << true;
+    QTest::newRow("飯塚 typed with 塚 U+FA10") << QStringLiteral("飯\uFA10") << false;
+}
+
+// The whole way, as a customer's name goes: typed or pasted into the entry window, shown in the
+// reading and printed in its head, with the very code points typed.
+void TestNameGlyphs::nameWithCompatibilityIdeographsPrintedAsTyped()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, pasted);
+    WriteReadingOf19790101(folder.path(), OneLine);
+    driver.open(folder.path(), QString());
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(name);
+        QTest::keyClick(driver.text1(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+        CommitText(driver.text1(), name);
+    }
+    QCOMPARE(driver.text1()->text(), name);
+    driver.start(QMessageBox::Ok);
+    QVERIFY(driver.form2() && driver.form2()->isVisible());
+    const QString headLine = QStringLiteral(" お名前 ：") + name + u'様';
+    QCOMPARE(Items(driver.resultList()).at(2), headLine);
+
+    const int before = a4.lastJob();
+    SeenBox done;
+    AnswerNextBox(QMessageBox::Ok, &done, 60000);
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    QVERIFY(driver.waitForPrintRun());
+    QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
+    const PdfFile pdf = FinishedJobPdf(a4, before);
+    QVERIFY(!QTest::currentTestFailed());
+    const QStringList lines = pdf.pageLines(1);
+    // The head's empty line gives no text.
+    QVERIFY2(lines.size() > 2, qPrintable(lines.join(u'|')));
+    QCOMPARE(lines.at(2).trimmed(), headLine.trimmed());
 }
 
 QTEST_MAIN(TestNameGlyphs)

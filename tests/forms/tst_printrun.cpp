@@ -87,7 +87,6 @@ private slots:
     void afterPrintingTheEntryIsClearedForTheNextPerson();
     void afterPrintingTheSexStaysAsChosen();
     void afterPrinting1979TheEntryLooksAsAtStart();
-    void aLineOfCharacterZeroIsPrintedNotObeyed();
     void printerFailureKeepsEverything_data();
     void printerFailureKeepsEverything();
     void fileChangedSinceTheReadingWasShown_data();
@@ -279,17 +278,6 @@ void TestPrintRun::afterPrinting1979TheEntryLooksAsAtStart()
     verifyResetForTheNextPerson();
 }
 
-void TestPrintRun::aLineOfCharacterZeroIsPrintedNotObeyed()
-{
-    showNewReading(62, {QString(QChar(0)), QStringLiteral("零の行のあと")});
-    const int before = a4.lastJob();
-    const SeenBox done = print();
-    QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
-    const PdfFile pdf = FinishedJobPdf(a4, before); // one job, not two
-    QCOMPARE(pdf.pageCount(), 2);
-    QCOMPARE(pdf.pageLines(2), QStringList{"零の行のあと"});
-}
-
 void TestPrintRun::printerFailureKeepsEverything_data()
 {
     QTest::addColumn<QString>("queue");
@@ -355,6 +343,9 @@ void TestPrintRun::fileChangedSinceTheReadingWasShown_data()
         << QStringLiteral("運勢\r\n").toUtf8() << QStringLiteral("UTF-8");
     QTest::newRow("grown past what a reading holds")
         << QByteArray("line\r\n").repeated(MaxFileLinesOfAReading) << QStringLiteral("32,762 行");
+    // Neither printed as a blank nor taken for the end of the document.
+    QTest::newRow("a line of character zero written in since")
+        << QByteArray("\0\r\n", 3) << QStringLiteral("制御文字 0x00 があります（1 桁目）");
 }
 
 void TestPrintRun::fileChangedSinceTheReadingWasShown()

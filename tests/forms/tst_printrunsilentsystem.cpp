@@ -74,7 +74,7 @@ void TestPrintRunSilentSystem::silentOnceTheDocumentWentThenEndedLate()
     QCOMPARE(told.size(), 1);
     const QRegularExpressionMatch said =
         QRegularExpression(
-            QStringLiteral("^印刷できませんでした。\n"
+            QStringLiteral("^印刷を見届けられませんでした。\n"
                            "印刷のシステム（CUPS）が応答しません（([０-９]+)秒待ちました）。\n"
                            "送った印刷は取り消せませんでした。"
                            "後で印刷されることがあります。$"))

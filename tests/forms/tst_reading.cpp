@@ -1,5 +1,6 @@
 #include "forms/Form2.h"
 #include "forms/Module1.h"
+#include "reading/Printout.h"
 #include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
@@ -66,7 +67,7 @@ private slots:
     void missingFileAbandonsTheReadingWhole_data();
     void missingFileAbandonsTheReadingWhole();
     void readingLongerThanSixteenBitsIsRefused();
-    void longReadingScrollsToItsLastLineAndSideways();
+    void longReadingScrollsToItsLastLineAndShowsTheWidestWhole();
     void shippedTextsGiveAWholeReading();
     void resultListEndsOnAWholeRow();
 
@@ -375,19 +376,22 @@ void TestReading::readingLongerThanSixteenBitsIsRefused()
     AnswerNextBox(QMessageBox::Ok); // the confirmation
     AnswerNextBox(QMessageBox::Ok, &error);
     QTest::mouseClick(driver.command1(), Qt::LeftButton);
-    QVERIFY2(
-        error.text.startsWith(QStringLiteral("占いの文章ファイル「35.txt」の行が多すぎます。")),
-        qPrintable(error.text));
+    // The other files hold five lines: the day file's line past what a reading holds.
+    QVERIFY2(error.text.startsWith(QStringLiteral("占いの文章ファイル「35.txt」の 32,758 行目は、"
+                                                  "表示も印刷もできません。\n行が多すぎます。")),
+             qPrintable(error.text));
     QVERIFY(!form2());
     QVERIFY(form()->isVisible());
 }
 
-void TestReading::longReadingScrollsToItsLastLineAndSideways()
+void TestReading::longReadingScrollsToItsLastLineAndShowsTheWidestWhole()
 {
     QStringList lines;
     for (int line = 1; line <= 300; ++line)
         lines.append(QStringLiteral("%1 行目").arg(line));
-    const QString wide = QStringLiteral("折り返さずに横へ続く長い行です。").repeated(8);
+    // As wide as a line may be: the list is narrower.
+    const QString wide =
+        QStringLiteral("折り返さずに横へ続く長い行です。").repeated(3).left(LongestLine);
     lines.append(wide);
     WriteReadingFile(folder.filePath("35.txt"), lines);
     start(QMessageBox::Ok);
@@ -404,7 +408,9 @@ void TestReading::longReadingScrollsToItsLastLineAndSideways()
     // The rows are laid out a batch at a time, so scrolling down reaches the end once they are.
     QTRY_VERIFY((list->scrollToBottom(), lastRowShown()));
     QVERIFY(list->visualItemRect(last).height() < 2 * list->visualItemRect(list->item(0)).height());
-    QVERIFY2(list->horizontalScrollBar()->maximum() > 0, "a line wider than the list scrolls");
+    // What a text may hold is shown whole, without scrolling sideways, as it is printed.
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(list->fontMetrics().horizontalAdvance(wide) <= list->viewport()->width());
 }
 
 void TestReading::shippedTextsGiveAWholeReading()

@@ -14,6 +14,7 @@ class TestPrintFailure : public QObject
 private slots:
     void saysWhatWentWrong_data();
     void saysWhatWentWrong();
+    void aCompletionThatMayNotHavePrintedIsNotCalledAFailure_data();
     void aCompletionThatMayNotHavePrintedIsNotCalledAFailure();
 };
 
@@ -25,6 +26,12 @@ void TestPrintFailure::saysWhatWentWrong_data()
     const auto row = [](const char* name, const PrintFailure& failure, const char* reason) {
         QTest::newRow(name) << failure
                             << QStringLiteral("印刷できませんでした。\n") +
+                                   QString::fromUtf8(reason);
+    };
+    // A document left at a scheduler that stopped answering: not said not to have printed.
+    const auto keptRow = [](const char* name, const PrintFailure& failure, const char* reason) {
+        QTest::newRow(name) << failure
+                            << QStringLiteral("印刷を見届けられませんでした。\n") +
                                    QString::fromUtf8(reason);
     };
     row("document not started", {Kind::DocumentNotStarted}, "印刷を始められません。");
@@ -45,24 +52,29 @@ void TestPrintFailure::saysWhatWentWrong_data()
         "印刷のシステム（CUPS）が応答しません（１２秒待ちました）。");
     row("exchange timed out, the time unknown: no number", {Kind::SchedulerTimedOut},
         "印刷のシステム（CUPS）が応答しません。");
-    row("exchange timed out, the document left at the printer",
-        {Kind::SchedulerTimedOut, q, "5", SentJob::Kept},
-        "印刷のシステム（CUPS）が応答しません（５秒待ちました）。\n"
-        "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    keptRow("exchange timed out, the document left at the printer",
+            {Kind::SchedulerTimedOut, q, "5", SentJob::Kept},
+            "印刷のシステム（CUPS）が応答しません（５秒待ちました）。\n"
+            "送った印刷は取り消せませんでした。後で印刷されることがあります。");
     // Taken back on the program's own account: the user is told, so that no one waits for it.
     row("exchange timed out, the document taken back",
         {Kind::SchedulerTimedOut, q, "6", SentJob::TakenBack},
         "印刷のシステム（CUPS）が応答しません（６秒待ちました）。\n送った印刷は取り消しました。");
-    row("the scheduler went during the job and stayed away",
-        {Kind::SchedulerLost, q, {}, SentJob::Kept},
-        "印刷のシステム（CUPS）との接続が切れたまま、戻りません。CUPS が止まったようです。\n"
-        "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    keptRow("the scheduler went during the job and stayed away",
+            {Kind::SchedulerLost, q, {}, SentJob::Kept},
+            "印刷のシステム（CUPS）との接続が切れたまま、戻りません。CUPS が止まったようです。\n"
+            "送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("the scheduler started again and lost the job", {Kind::JobLost, q},
         "印刷のシステム（CUPS）が印刷の途中で起動し直したので、送った印刷はなくなりました。"
         "もう一度印刷してください。");
-    row("the job gone without its end told", {Kind::JobVanished, q},
-        "送った印刷が、どう終わったかを知らせないまま印刷のシステム（CUPS）から消えました。"
-        "印刷されたかどうか、プリンター「a4/kyusei」で確かめてください。");
+    row("the scheduler did not say which job it made, which was taken back",
+        {Kind::JobNotFollowed, q, {}, SentJob::TakenBack},
+        "印刷のシステム（CUPS）が、送った印刷がどれかを答えないので、印刷を見届けられません。\n"
+        "送った印刷は取り消しました。");
+    row("the scheduler refused to say which job it made, which stays there",
+        {Kind::JobNotFollowed, q, "Forbidden", SentJob::Kept},
+        "印刷のシステム（CUPS）が、送った印刷がどれかを答えないので、印刷を見届けられません"
+        "（Forbidden）。\n送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("the printer deleted during the job", {Kind::PrinterDeleted, q},
         "プリンター「a4/kyusei」が印刷の途中で削除されました。");
     row("job's thread silent", {Kind::SchedulerSilent}, "印刷のシステム（CUPS）が応答しません。");
@@ -70,9 +82,9 @@ void TestPrintFailure::saysWhatWentWrong_data()
         "印刷のシステム（CUPS）が応答しません（３７秒待ちました）。");
     row("scheduler error: CUPS's own words", {Kind::SchedulerError, {}, "Bad Request"},
         "Bad Request");
-    row("scheduler error, the document left at the printer",
-        {Kind::SchedulerError, q, "Bad Request", SentJob::Kept},
-        "Bad Request\n送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    keptRow("scheduler error, the document left at the printer",
+            {Kind::SchedulerError, q, "Bad Request", SentJob::Kept},
+            "Bad Request\n送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("no default printer", {Kind::NoDefaultPrinter}, "既定のプリンターがありません。");
     row("a default printer that is gone", {Kind::NoDefaultPrinter, QStringLiteral("Gone")},
         "既定のプリンター「Gone」が見つかりません。");
@@ -157,10 +169,10 @@ void TestPrintFailure::saysWhatWentWrong_data()
         at({Kind::SchedulerTimedOut, q, "7", SentJob::TakenBack}),
         "印刷のサーバー「192.0.2.7:631」が応答しません（７秒待ちました）。\n"
         "送った印刷は取り消しました。");
-    row("the server went during the job", at({Kind::SchedulerLost, q, {}, SentJob::Kept}),
-        "印刷のサーバー「192.0.2.7:631」との接続が切れたまま、戻りません。"
-        "サーバーの CUPS が止まったようです。\n"
-        "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    keptRow("the server went during the job", at({Kind::SchedulerLost, q, {}, SentJob::Kept}),
+            "印刷のサーバー「192.0.2.7:631」との接続が切れたまま、戻りません。"
+            "サーバーの CUPS が止まったようです。\n"
+            "送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("the server's error, with its words", at({Kind::SchedulerError, {}, "Bad Request"}),
         "印刷のサーバー「192.0.2.7:631」がエラーを返しました（Bad Request）。");
     row("the server's default printer is gone, named by PRINTER",
@@ -200,13 +212,39 @@ void TestPrintFailure::saysWhatWentWrong()
     QCOMPARE(PrintFailureText(failure, FullWidthNumber), text);
 }
 
+// Neither that the page came out nor that it did not: what to look at, and what to do.
+void TestPrintFailure::aCompletionThatMayNotHavePrintedIsNotCalledAFailure_data()
+{
+    QTest::addColumn<PrintFailure>("failure");
+    QTest::addColumn<QString>("text");
+    const QString a4 = QStringLiteral("a4");
+    QTest::newRow("the printer restarted during the job")
+        << PrintFailure{Kind::MaybeNotPrinted, a4}
+        << QStringLiteral("プリンター「a4」は印刷を終えたと知らせましたが、途中で再起動したようで、"
+                          "印刷されていないことがあります。\n"
+                          "用紙が出ていなければ、もう一度印刷してください。");
+    QTest::newRow("the printer said from before that it had lost a job")
+        << PrintFailure{Kind::NotConfirmed, a4}
+        << QStringLiteral("プリンター「a4」は印刷を終えたと知らせましたが、前に印刷をなくしたことが"
+                          "あると知らせたままなので、印刷されたかどうかを確かめられません。\n"
+                          "用紙が出ていなければ、もう一度印刷してください。");
+    QTest::newRow("the print server it was passed on to does not confirm it")
+        << PrintFailure{Kind::NotConfirmed, QStringLiteral("relay"), QStringLiteral("server:631")}
+        << QStringLiteral("プリンター「relay」の印刷は印刷サーバー（server:631）に渡されましたが、"
+                          "そこで印刷されたことを確かめられませんでした。\n"
+                          "用紙が出ていなければ、もう一度印刷してください。");
+    QTest::newRow("the job gone without its end told")
+        << PrintFailure{Kind::JobVanished, QStringLiteral("a4/kyusei")}
+        << QStringLiteral("送った印刷が、どう終わったかを知らせないまま印刷のシステム（CUPS）から"
+                          "消えました。印刷されたかどうか、プリンター「a4/kyusei」で確かめてくださ"
+                          "い。\n用紙が出ていなければ、もう一度印刷してください。");
+}
+
 void TestPrintFailure::aCompletionThatMayNotHavePrintedIsNotCalledAFailure()
 {
-    QCOMPARE(
-        PrintFailureText({Kind::MaybeNotPrinted, QStringLiteral("a4")}, FullWidthNumber),
-        QStringLiteral("プリンター「a4」は印刷を終えたと知らせましたが、途中で再起動したようで、"
-                       "印刷されていないことがあります。\n"
-                       "用紙が出ていなければ、もう一度印刷してください。"));
+    QFETCH(PrintFailure, failure);
+    QFETCH(QString, text);
+    QCOMPARE(PrintFailureText(failure, FullWidthNumber), text);
 }
 
 QTEST_APPLESS_MAIN(TestPrintFailure)

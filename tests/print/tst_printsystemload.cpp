@@ -1,13 +1,13 @@
 #include "printing/PrintSystemLoader.h"
 #include "printing/PrintWords.h"
 #include "reading/ReadingTexts.h"
+#include "tests/support/FileModes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
 
 using Kind = PrintFailure::Kind;
 
@@ -107,8 +107,8 @@ void TestPrintSystemLoad::tellsWhyThePluginCannotBeUsed()
     QFETCH(QString, how);
     QFETCH(Kind, kind);
     QFETCH(QString, why);
-    if (how == "mode" && geteuid() == 0)
-        QSKIP("root reads every file whatever its mode");
+    if (how == "mode")
+        SKIP_UNLESS_FILE_MODES_HOLD();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kyusei-cups.so"));
     QVERIFY(Lay(how, path));

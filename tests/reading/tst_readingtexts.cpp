@@ -154,7 +154,7 @@ void TestReadingTexts::printedAsShownOnlyWhileTheFilesAreAsShown()
 void TestReadingTexts::readErrorNamesFileAndFolder()
 {
     const QString text =
-        ReadErrorText({ReadError::Kind::Missing, QStringLiteral("/opt/kyusei/35.txt"), {}});
+        ReadErrorText({ReadError::Kind::Missing, QStringLiteral("/opt/kyusei/35.txt"), {}, {}});
     QVERIFY2(text.contains(QStringLiteral("「35.txt」")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("/opt/kyusei")), qPrintable(text));
 }

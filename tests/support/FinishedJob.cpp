@@ -23,5 +23,5 @@ PdfFile FinishedJobPdf(const PrintQueue& queue, int before)
 PdfFile SentPdf(int job)
 {
     const QString folder = QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path();
-    return PdfFile(folder + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0')));
+    return PdfFile(folder + QStringLiteral("/sent/%1.pdf").arg(job));
 }

@@ -9,5 +9,5 @@
 PdfFile FinishedJobPdf(const PrintQueue& queue, int before);
 
 // The document of a job as the program sent it, before the queue's filters: the private
-// scheduler keeps it in its spool.
+// scheduler's queues with a driver keep a copy as they start on it (private-cupsd.sh).
 PdfFile SentPdf(int job);

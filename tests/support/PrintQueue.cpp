@@ -1,6 +1,11 @@
 #include "tests/support/PrintQueue.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -9,14 +14,69 @@
 namespace
 {
 
+struct LoggedJob {
+    int id = 0;
+    QString queue;
+    int state = 0; // 0 while the log says nothing of its end
+};
+
+// The scheduler's log (private-cupsd.sh keeps it in DIR/log beside DIR/sock and DIR/conf), read
+// for where each job was queued and how it ended, in CUPS's words at LogLevel info.
+QList<LoggedJob> LoggedJobs()
+{
+    const QString server = QFile::decodeName(cupsServer());
+    const QString folder = server.startsWith(QLatin1Char('/'))
+                               ? QFileInfo(server).path()
+                               : QFileInfo(qEnvironmentVariable("CUPS_SERVERROOT")).path();
+    QFile log(folder + QStringLiteral("/log/error_log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression line(QStringLiteral(R"(\[Job (\d+)\] (.*)$)"));
+    static const QRegularExpression queued(QStringLiteral(R"x(^Queued on "([^"]+)")x"));
+    QMap<int, LoggedJob> jobs;
+    while (!log.atEnd()) {
+        const QRegularExpressionMatch match =
+            line.match(QString::fromUtf8(log.readLine()).trimmed());
+        if (!match.hasMatch())
+            continue;
+        LoggedJob& job = jobs[match.captured(1).toInt()];
+        job.id = match.captured(1).toInt();
+        const QString said = match.captured(2);
+        if (const QRegularExpressionMatch on = queued.match(said); on.hasMatch())
+            job.queue = on.captured(1);
+        else if (said == QStringLiteral("Job completed."))
+            job.state = IPP_JSTATE_COMPLETED;
+        else if (said.contains(QStringLiteral("anceled")) &&
+                 !said.startsWith(QStringLiteral("Purged")))
+            job.state = IPP_JSTATE_CANCELED;
+        else if (said.startsWith(QStringLiteral("Job aborted")))
+            job.state = IPP_JSTATE_ABORTED;
+    }
+    return jobs.values();
+}
+
+// The jobs of queue as the scheduler holds them, then those it no longer holds as its log tells
+// them: the program removes a job it has told of, and a scheduler without history one that ended.
 template <typename Use> void WithJobs(const QString& queue, Use use)
 {
     cups_job_t* jobs = nullptr;
     const int count =
         cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
-    for (int i = 0; i < count; ++i)
+    QSet<int> held;
+    for (int i = 0; i < count; ++i) {
         use(jobs[i]);
+        held.insert(jobs[i].id);
+    }
     cupsFreeJobs(count, jobs);
+    // One whose end the log does not tell is one the scheduler lost: no job at all.
+    for (const LoggedJob& logged : LoggedJobs()) {
+        if (logged.queue != queue || !logged.state || held.contains(logged.id))
+            continue;
+        cups_job_t job{};
+        job.id = logged.id;
+        job.state = ipp_jstate_t(logged.state);
+        use(job);
+    }
 }
 
 } // namespace

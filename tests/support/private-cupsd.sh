@@ -20,7 +20,8 @@
 #
 # Clients reach it with CUPS_SERVER=DIR/sock and CUPS_SERVERROOT=DIR/conf, PRINTER and LPDEST
 # unset. Its queues, each made from the generic PDF driver and writing its PDF to DIR/out/NAME.pdf
-# (the spool in DIR/spool keeps every document as it came):
+# (DIR/sent/JOB.pdf keeps every document as it came to a queue with a driver; the scheduler's log
+# says what became of every job, though the program removes what it printed):
 #   a4         the default, A4 paper
 #   letter     Letter paper
 #   stopped    stopped: it takes jobs and holds them
@@ -36,7 +37,8 @@
 #   held       holds every job until it is released (job-hold-until-default=indefinite)
 #   margins    A4 with margins of its own wider than 15 mm at the left (20 mm) and the foot
 #              (25 mm)
-#   raw        no driver, so no paper of its own: the system's paper is the one to print on
+#   raw        no driver, so no paper of its own: the system's paper is the one to print on; a
+#              printer of the tests' own backend that keeps what it is sent
 # and printers of the tests' own backend (see test-backend), each doing one thing with every job:
 #   hang                 prints for ten minutes
 #   two-seconds          prints in two seconds
@@ -281,8 +283,22 @@ launch() {
 add_queue() {
     local name=$1
     shift
-    lpadmin -p "$name" -E -v "file://$dir/out/$name.pdf" -P "$Ppd" "$@" 2>>"$dir/log/lpadmin" \
+    lpadmin -p "$name" -E -v "file://$dir/out/$name.pdf" -P "$dir/generic.ppd" "$@" 2>>"$dir/log/lpadmin" \
         || { cat "$dir/log/lpadmin" >&2; die "cannot make queue $name"; }
+}
+
+# The drivers the queues are made from, each with a first filter that keeps the document as it
+# came in DIR/sent/JOB.pdf: the program removes what it printed from the scheduler's spool,
+# and the tests read what it sent all the same.
+write_keeping_drivers() {
+    mkdir -p "$dir/filter" "$dir/sent"
+    chmod 755 "$dir/filter"
+    [[ $(id -u) -eq 0 ]] && chown lp "$dir/sent"
+    printf '#!/bin/sh\ncat ${6:+"$6"} | tee "%s/sent/$1.pdf"\n' "$dir" >"$dir/filter/keep-sent"
+    chmod 755 "$dir/filter/keep-sent"
+    local keep="*cupsPreFilter: \"application/pdf 0 $dir/filter/keep-sent\""
+    sed "s|^\*cupsFilter: .*|&\n$keep|" "$Ppd" >"$dir/generic.ppd"
+    { cat "$CupsPdfPpd"; echo "$keep"; } >"$dir/cups-pdf.ppd"
 }
 
 # The generic PDF driver with a last filter that waits a minute before it passes the job on.
@@ -292,7 +308,7 @@ write_slow_driver() {
     # queue busy for its minute.
     printf '#!/bin/sh\ntrap '"'"'kill $wait; exit 1'"'"' TERM\nsleep 60 & wait=$!\nwait $wait\nexec cat ${6:+"$6"}\n' >"$dir/filter/slow"
     chmod 755 "$dir/filter" "$dir/filter/slow"
-    sed "s|^\*cupsFilter: .*|*cupsFilter: \"application/vnd.cups-pdf 0 $dir/filter/slow\"|" "$Ppd" >"$dir/slow.ppd"
+    sed "s|^\*cupsFilter: .*|*cupsFilter: \"application/vnd.cups-pdf 0 $dir/filter/slow\"|" "$dir/generic.ppd" >"$dir/slow.ppd"
 }
 
 # For cups-pdf's backend, which runs as root as its mode asks: every document into
@@ -305,21 +321,23 @@ write_cups_pdf_config() {
 
 # The generic PDF driver on A4, with margins of 20 mm at the left and 25 mm at the foot.
 write_margins_driver() {
-    sed 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "56.69 70.87 577 806"|' "$Ppd" >"$dir/margins.ppd"
+    sed 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "56.69 70.87 577 806"|' "$dir/generic.ppd" >"$dir/margins.ppd"
 }
 
 add_debian_queues() {
     if [[ $namespaced == yes && -x $CupsPdfBackend ]]; then
-        add_queue cups-pdf -v cups-pdf:/kyusei -P "$CupsPdfPpd"
+        add_queue cups-pdf -v cups-pdf:/kyusei -P "$dir/cups-pdf.ppd"
     else
         # As another user than root the scheduler cannot run cups-pdf's backend (mode 0700,
         # root's), and as root outside a namespace it would read the machine's configuration.
-        add_queue cups-pdf -v "file://$dir/out/cups-pdf.ps" -P "$CupsPdfPpd"
+        add_queue cups-pdf -v "file://$dir/out/cups-pdf.ps" -P "$dir/cups-pdf.ppd"
     fi
     add_queue held -o job-hold-until-default=indefinite
     write_margins_driver
     add_queue margins -P "$dir/margins.ppd" -o PageSize=A4
-    lpadmin -p raw -E -v "file://$dir/out/raw.pdf" -m raw 2>>"$dir/log/lpadmin" \
+    # CUPS writes nothing of a queue without a driver to a file device: a printer that takes
+    # the document as it comes instead.
+    lpadmin -p raw -E -v kyusei-test:/keep -m raw 2>>"$dir/log/lpadmin" \
         || { cat "$dir/log/lpadmin" >&2; die "cannot make queue raw"; }
 }
 
@@ -367,6 +385,7 @@ start() {
         die "the queues' filters run as user lp, who cannot reach $dir"
     fi
     write_config
+    write_keeping_drivers
     write_cups_pdf_config
     write_server_bin
     launch

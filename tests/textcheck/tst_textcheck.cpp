@@ -1,5 +1,6 @@
 #include "reading/Cp932.h"
 #include "reading/ReadingFiles.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/Fixtures.h"
 #include "tools/textcheck/Spellings.h"
 #include "tools/textcheck/TextCheck.h"
@@ -9,8 +10,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace
 {
@@ -68,6 +67,8 @@ QStringList Spots(const QList<TextFinding>& findings)
     static const QMap<Fault, QString> names = {
         {Fault::MissingFile, "MissingFile"},
         {Fault::Unreadable, "Unreadable"},
+        {Fault::TooLarge, "TooLarge"},
+        {Fault::TooManyLines, "TooManyLines"},
         {Fault::Empty, "Empty"},
         {Fault::SavedAsUtf8, "SavedAsUtf8"},
         {Fault::Bom, "Bom"},
@@ -237,12 +238,12 @@ void TestTextCheck::findsEachFault_data()
     QTest::newRow("empty file") << "opening1.txt" << QByteArray() << QStringList{"0:Empty"};
     QTest::newRow("UTF-8 byte order mark") << "11.txt"
                                            << "\xEF\xBB\xBF" + natal + body << QStringList{"1:Bom"};
-    QTest::newRow("saved as UTF-8: one finding, not one a line")
+    QTest::newRow("saved as UTF-8: one finding, at its first byte beyond ASCII")
         << "11.txt"
-        << QStringLiteral("【本命星】一白水星（いっぱくすいせい）\r\n%1\r\n")
+        << QStringLiteral("\r\n【本命星】一白水星（いっぱくすいせい）\r\n%1\r\n")
                .arg(QString(30, u'星'))
                .toUtf8()
-        << QStringList{"0:SavedAsUtf8"};
+        << QStringList{"2:SavedAsUtf8"};
     QTest::newRow("undefined lead byte") << "opening1.txt" << body + body + "ab\x85\x40\r\n"
                                          << QStringList{"3:NotCp932"};
     QTest::newRow("lead byte cut off by the line end")
@@ -270,10 +271,13 @@ void TestTextCheck::findsEachFault_data()
                                  << QStringList{"3:BareLf"};
     QTest::newRow("LF throughout is one finding")
         << "opening1.txt" << QByteArray("a\nb\nc\n") << QStringList{"0:BareLf"};
-    QTest::newRow("lone CR inside a line") << "opening1.txt" << body + "a\rb\r\n"
-                                           << QStringList{"2:LoneCr"};
-    QTest::newRow("CR before CR LF") << "opening1.txt" << body + "a\r\r\n"
-                                     << QStringList{"2:LoneCr"};
+    QTest::newRow("a CR alone ends a line") << "opening1.txt" << body + "a\rb\r\n"
+                                            << QStringList{"2:LoneCr"};
+    QTest::newRow("CR before CR LF ends an empty line")
+        << "opening1.txt" << body + "a\r\r\n"
+        << QStringList{"2:LoneCr", "3:TrailingEmptyLine"};
+    QTest::newRow("CR throughout is one finding")
+        << "opening1.txt" << QByteArray("a\rb\rc\r") << QStringList{"0:LoneCr"};
     QTest::newRow("no line end after the last line")
         << "11.txt" << natal + body + "end" << QStringList{"3:NoFinalLineEnd"};
     QTest::newRow("empty line at the very end") << "11.txt" << natal + body + "\r\n"
@@ -414,6 +418,8 @@ void TestTextCheck::messagesSayWhatIsWrong_data()
     QTest::newRow("missing heading after an empty line names the line")
         << "310.txt" << Cp932(QStringLiteral("\r\n癸酉の日\r\n"))
         << "310.txt:2: 2 行目に見出し「【生まれ日の干支】癸酉（読みがな）」がありません";
+    QTest::newRow("a CR alone") << "opening1.txt" << QByteArray("a\rb\r\n")
+                                << "opening1.txt:1: 改行が CR だけです。CR LF にしてください";
     QTest::newRow("trailing blank lines counted")
         << "opening1.txt" << QByteArray("a\r\n\r\n\r\n")
         << "opening1.txt:2: ファイルの終わりに空行が 2 行あります";
@@ -510,8 +516,8 @@ void TestTextCheck::unreadableFileGivesTheReasonInJapanese()
 {
     QFETCH(QString, fault);
     QFETCH(QString, line);
-    if (fault == "mode" && geteuid() == 0)
-        QSKIP("root reads every file whatever its mode");
+    if (fault == "mode")
+        SKIP_UNLESS_FILE_MODES_HOLD();
     QTemporaryDir folder;
     WriteCleanSet(folder.path());
     const QString file = QDir(folder.path()).filePath("12.txt");

@@ -7,6 +7,7 @@
 #include "reading/RawLine.h"
 #include "reading/ReadingFiles.h"
 #include "reading/ReadingTexts.h"
+#include "reading/TextRules.h"
 #include "reading/WholeFile.h"
 #include "tools/textcheck/Wording.h"
 
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -65,16 +65,6 @@ bool IsBlank(QStringView text)
     return true;
 }
 
-QString Hex(QByteArrayView bytes)
-{
-    return bytes.toByteArray().toHex(' ').toUpper();
-}
-
-QString ByteName(char byte)
-{
-    return QStringLiteral("0x") + Hex(QByteArrayView(&byte, 1));
-}
-
 class Findings
 {
 public:
@@ -99,50 +89,49 @@ private:
 // Lines as the program reads them, with the line end each had.
 using Line = RawLine;
 
-void CheckBytes(const Line& line, int number, Findings& findings)
+// The checker's name for each fault of the rules the program reads a text by.
+Fault FaultOf(TextFault::Kind kind)
 {
-    QList<qsizetype> tabs;
-    QList<qsizetype> loneCrs;
-    for (qsizetype i = 0; i < line.bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(line.bytes[i]);
-        if (byte == '\t')
-            tabs.append(i);
-        else if (byte == '\r')
-            loneCrs.append(i);
-        else if (byte < 0x20 || byte == 0x7f)
-            findings.add(number, Fault::ControlCharacter,
-                         QStringLiteral("制御文字 %1 があります（%2 桁目）")
-                             .arg(ByteName(char(byte)))
-                             .arg(i + 1));
+    switch (kind) {
+    case TextFault::Kind::TooLarge:
+        return Fault::TooLarge;
+    case TextFault::Kind::TooManyLines:
+        return Fault::TooManyLines;
+    case TextFault::Kind::Bom:
+        return Fault::Bom;
+    case TextFault::Kind::SavedAsUtf8:
+        return Fault::SavedAsUtf8;
+    case TextFault::Kind::NotCp932:
+        break;
+    case TextFault::Kind::ControlCharacter:
+        return Fault::ControlCharacter;
+    case TextFault::Kind::Tab:
+        return Fault::Tab;
+    case TextFault::Kind::UserDefinedCharacter:
+        return Fault::UserDefinedCharacter;
+    case TextFault::Kind::TooWide:
+        return Fault::TooWide;
     }
-    if (!tabs.isEmpty())
-        findings.add(
-            number, Fault::Tab,
-            QStringLiteral("タブ文字があります（%1）。空白にしてください").arg(Columns(tabs)));
-    if (!loneCrs.isEmpty())
-        findings.add(number, Fault::LoneCr,
-                     QStringLiteral("CR だけの改行があります（%1）。CR LF にしてください")
-                         .arg(Columns(loneCrs)));
+    return Fault::NotCp932;
 }
 
-// Walks the characters back onto the bytes they came from, to name where a bad byte sits and
-// which character the code page would write differently.
+void AddFault(const TextFault& fault, Findings& findings)
+{
+    findings.add(fault.line, FaultOf(fault.kind), fault.words);
+}
+
+// A character that decodes well but that the code page writes with other bytes (the IBM
+// extensions have two codes each): the line shows as it should, but an editor saving it again
+// changes it. Walks the characters back onto the bytes they came from, to name where it sits.
 void CheckEncoding(QByteArrayView bytes, const QString& text, int number, Findings& findings)
 {
-    if (!text.contains(QChar::ReplacementCharacter) && EncodeCp932(text) == bytes.toByteArray())
+    if (EncodeCp932(text) == bytes.toByteArray())
         return;
-
-    QList<qsizetype> badOffsets;
-    QStringList badBytes;
-    QStringList notRoundTripping;
     qsizetype offset = 0;
     for (const QChar c : text) {
         if (offset >= bytes.size())
             break;
         if (c == QChar::ReplacementCharacter) {
-            badOffsets.append(offset);
-            if (badBytes.size() < 3)
-                badBytes.append(ByteName(bytes[offset]));
             ++offset;
             continue;
         }
@@ -152,47 +141,17 @@ void CheckEncoding(QByteArrayView bytes, const QString& text, int number, Findin
             continue;
         }
         const qsizetype size = DecodeCp932(bytes.sliced(offset, 1)) == QString(c) ? 1 : 2;
-        const QString source = Hex(bytes.sliced(offset, qMin(size, bytes.size() - offset)));
-        notRoundTripping.append(
-            written ? QStringLiteral("文字「%1」が %2 で書かれています（%3 桁目）。"
-                                     "コードページ 932 の正しい書き方は %4 です")
-                          .arg(QString(c), source, QString::number(offset + 1), Hex(*written))
-                    : QStringLiteral("文字「%1」（%2、%3 桁目）はコードページ 932 で書き戻せません")
-                          .arg(QString(c), source, QString::number(offset + 1)));
+        const QString source = HexOf(bytes.sliced(offset, qMin(size, bytes.size() - offset)), ' ');
+        findings.add(number, Fault::NoRoundTrip,
+                     written ? QStringLiteral("文字「%1」が %2 で書かれています（%3 桁目）。"
+                                              "コードページ 932 の正しい書き方は %4 です")
+                                   .arg(QString(c), source, QString::number(offset + 1),
+                                        HexOf(*written, ' '))
+                             : QStringLiteral("文字「%1」（%2、%3 桁目）はコードページ 932 "
+                                              "で書き戻せません")
+                                   .arg(QString(c), source, QString::number(offset + 1)));
         offset += size;
     }
-    if (!badOffsets.isEmpty())
-        findings.add(number, Fault::NotCp932,
-                     QStringLiteral("コードページ 932 で読めないバイトがあります: %1（%2）")
-                         .arg(badBytes.join(QStringLiteral(", ")), Columns(badOffsets)));
-    for (const QString& message : notRoundTripping)
-        findings.add(number, Fault::NoRoundTrip, message);
-}
-
-// Code page 932 keeps lead bytes 0xF0 to 0xF9 for characters each user defines for
-// themselves: no font of this machine has them, so the printout shows a box.
-void CheckUserDefinedCharacters(QByteArrayView bytes, int number, Findings& findings)
-{
-    QList<qsizetype> offsets;
-    QStringList shown;
-    for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const bool twoBytes = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-        if (!twoBytes)
-            continue;
-        if (lead >= 0xF0 && lead <= 0xF9) {
-            offsets.append(i);
-            if (shown.size() < 3)
-                shown.append(QStringLiteral("0x") +
-                             bytes.sliced(i, 2).toByteArray().toHex().toUpper());
-        }
-        ++i;
-    }
-    if (!offsets.isEmpty())
-        findings.add(number, Fault::UserDefinedCharacter,
-                     QStringLiteral("外字（利用者が作る文字）があります: %1（%2）。"
-                                    "印刷では四角になるので、ほかの字にしてください")
-                         .arg(shown.join(QStringLiteral(", ")), Columns(offsets)));
 }
 
 void CheckHeading(const QString& line, int number, const Heading& expected, Findings& findings)
@@ -241,18 +200,6 @@ void CheckHeading(const QString& line, int number, const Heading& expected, Find
                   .arg(rest.mid(close + 1)));
 }
 
-bool LooksLikeUtf8(QByteArrayView bytes)
-{
-    bool wide = false;
-    for (const char byte : bytes)
-        wide = wide || static_cast<unsigned char>(byte) >= 0x80;
-    if (!wide || !DecodeCp932(bytes).contains(QChar::ReplacementCharacter))
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    [[maybe_unused]] const QString text = utf8.decode(bytes);
-    return !utf8.hasError();
-}
-
 // What it means for a page to end after a line: between paragraphs (after an empty line, a
 // paragraph's last line or the file's last line) it is fine; a heading would stand alone at the
 // foot of the page, away from what it heads.
@@ -268,7 +215,7 @@ QStringList DecodedLines(const QList<Line>& lines)
 
 QList<PageEnd> PageEnds(QByteArrayView bytes)
 {
-    const QStringList texts = DecodedLines(SplitLines(bytes));
+    const QStringList texts = DecodedLines(SplitLines(bytes, MaxFileLinesOfAReading));
     QList<PageEnd> ends;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (IsHeading(texts[i]))
@@ -490,20 +437,10 @@ QList<TextFinding> CheckReadings(const QString& folder,
 // A byte order mark is named once and left out of the other checks.
 QByteArrayView SkipBom(QByteArrayView bytes, Findings& findings)
 {
-    static const std::array<std::pair<QByteArrayView, const char*>, 3> boms = {
-        std::pair{QByteArrayView("\xEF\xBB\xBF"), "UTF-8"},
-        std::pair{QByteArrayView("\xFF\xFE"), "UTF-16"},
-        std::pair{QByteArrayView("\xFE\xFF"), "UTF-16"}};
-    for (const auto& [bom, encoding] : boms) {
-        if (bytes.startsWith(bom)) {
-            findings.add(
-                1, Fault::Bom,
-                QStringLiteral("先頭に %1 の BOM（%2）があります。BOM なしで保存してください")
-                    .arg(QLatin1StringView(encoding), Hex(bom)));
-            return bytes.sliced(bom.size());
-        }
-    }
-    return bytes;
+    qsizetype length = 0;
+    if (const std::optional<TextFault> fault = ByteOrderMarkFault(bytes, length))
+        AddFault(*fault, findings);
+    return bytes.sliced(length);
 }
 
 // What holds for the whole file and decides how its lines are checked.
@@ -511,8 +448,8 @@ struct FileShape {
     // Once the whole file is UTF-8, every line would be reported as unreadable, too wide and
     // with a wrong heading; one finding says what to do instead.
     bool utf8 = false;
-    // A file saved on Linux would otherwise give one finding a line.
-    bool allBareLf = false;
+    // A file saved on Linux, or by an old Mac editor, would otherwise give one finding a line.
+    std::optional<Line::End> sameEndThroughout;
     std::optional<Heading> heading;
     // One empty line may stand before the title, to set it apart from the file before it.
     int headingLine = 1;
@@ -522,48 +459,57 @@ FileShape CheckFileShape(const QString& fileName, QByteArrayView body, const QLi
                          Findings& findings)
 {
     FileShape shape;
-    shape.utf8 = LooksLikeUtf8(body);
-    if (shape.utf8)
-        findings.add(
-            0, Fault::SavedAsUtf8,
-            QStringLiteral(
-                "UTF-8 で保存されています。コードページ 932（Shift_JIS）で保存し直してください"
-                "（文字の検査は保存し直してから行います）"));
+    if (const std::optional<TextFault> fault = Utf8Fault(body)) {
+        shape.utf8 = true;
+        AddFault(*fault, findings);
+    }
     const auto ending = [&lines](Line::End end) {
         return std::count_if(lines.begin(), lines.end(),
                              [end](const Line& line) { return line.end == end; });
     };
-    shape.allBareLf = ending(Line::End::CrLf) == 0 && ending(Line::End::Lf) > 1;
-    if (shape.allBareLf)
+    const bool noCrLf = ending(Line::End::CrLf) == 0;
+    if (noCrLf && ending(Line::End::Lf) > 1 && ending(Line::End::Cr) == 0) {
+        shape.sameEndThroughout = Line::End::Lf;
         findings.add(0, Fault::BareLf,
                      QStringLiteral("改行がすべて LF だけです。CR LF にしてください"));
+    } else if (noCrLf && ending(Line::End::Cr) > 1 && ending(Line::End::Lf) == 0) {
+        shape.sameEndThroughout = Line::End::Cr;
+        findings.add(0, Fault::LoneCr,
+                     QStringLiteral("改行がすべて CR だけです。CR LF にしてください"));
+    }
     shape.heading = ExpectedHeading(fileName);
     if (lines.size() > 1 && IsBlank(DecodeCp932(lines.first().bytes)))
         shape.headingLine = 2;
     return shape;
 }
 
-void CheckLine(const Line& line, int number, const FileShape& shape, Findings& findings)
+void CheckLineEnd(const Line& line, int number, const FileShape& shape, Findings& findings)
 {
-    CheckBytes(line, number, findings);
-    if (line.end == Line::End::Lf && !shape.allBareLf)
+    if (line.end == shape.sameEndThroughout)
+        return;
+    if (line.end == Line::End::Lf)
         findings.add(number, Fault::BareLf,
                      QStringLiteral("改行が LF だけです。CR LF にしてください"));
+    if (line.end == Line::End::Cr)
+        findings.add(number, Fault::LoneCr,
+                     QStringLiteral("改行が CR だけです。CR LF にしてください"));
     if (line.end == Line::End::None)
         findings.add(number, Fault::NoFinalLineEnd,
                      QStringLiteral("最後の行に改行（CR LF）がありません"));
-    if (shape.utf8)
-        return;
-    const QString text = DecodeCp932(line.bytes);
-    CheckEncoding(line.bytes, text, number, findings);
-    CheckUserDefinedCharacters(line.bytes, number, findings);
-    if (line.bytes.size() > MaxLineWidth)
-        findings.add(number, Fault::TooWide,
-                     QStringLiteral("行の幅が %1 桁あります（%2 桁まで）")
-                         .arg(line.bytes.size())
-                         .arg(MaxLineWidth));
-    if (number == shape.headingLine && shape.heading)
-        CheckHeading(text, number, *shape.heading, findings);
+}
+
+void CheckLine(const Line& line, int number, const FileShape& shape, Findings& findings)
+{
+    if (!shape.utf8) {
+        const QString text = DecodeCp932(line.bytes);
+        // The rules the program reads by, then what only whoever edits the texts minds.
+        for (const TextFault& fault : LineFaults(line.bytes, text, number))
+            AddFault(fault, findings);
+        CheckEncoding(line.bytes, text, number, findings);
+        if (number == shape.headingLine && shape.heading)
+            CheckHeading(text, number, *shape.heading, findings);
+    }
+    CheckLineEnd(line, number, shape, findings);
 }
 
 void CheckTrailingBlankLines(const QList<Line>& lines, Findings& findings)
@@ -589,25 +535,26 @@ bool IsHeading(QStringView text)
 
 QString Columns(const QList<qsizetype>& offsets)
 {
-    constexpr qsizetype shown = 3;
-    QStringList numbers;
-    for (qsizetype i = 0; i < offsets.size() && i < shown; ++i)
-        numbers.append(QString::number(offsets[i] + 1));
-    QString text = numbers.join(QStringLiteral(", ")) + QStringLiteral(" 桁目");
-    if (offsets.size() > shown)
-        text += QStringLiteral("ほか %1 か所").arg(offsets.size() - shown);
-    return text;
+    return ColumnsText(offsets);
 }
 
 QList<TextFinding> CheckReadingText(const QString& fileName, QByteArrayView bytes)
 {
     Findings findings(fileName);
+    if (bytes.size() > MaxTextBytes) {
+        AddFault(TooLargeFault(bytes.size()), findings);
+        return findings.sorted();
+    }
     const QByteArrayView body = SkipBom(bytes, findings);
     if (body.isEmpty()) {
         findings.add(0, Fault::Empty, QStringLiteral("ファイルが空です"));
         return findings.sorted();
     }
-    const QList<Line> lines = SplitLines(body);
+    QList<Line> lines = SplitLines(body, MaxFileLinesOfAReading);
+    if (lines.size() > MaxFileLinesOfAReading) {
+        AddFault(TooManyLinesFault(MaxFileLinesOfAReading + 1), findings);
+        lines.resize(MaxFileLinesOfAReading);
+    }
     const FileShape shape = CheckFileShape(fileName, body, lines, findings);
     for (qsizetype i = 0; i < lines.size(); ++i)
         CheckLine(lines[i], static_cast<int>(i + 1), shape, findings);
@@ -648,15 +595,18 @@ QList<TextFinding> CheckReadingFolder(const QString& folder)
             continue;
         }
         QByteArray bytes;
-        if (const std::optional<QString> reason = ReadWholeFile(info.filePath(), bytes)) {
-            findings.append(
-                {name, 0, Fault::Unreadable, QStringLiteral("読めません（%1）").arg(*reason)});
+        if (const auto failure = ReadWholeFile(info.filePath(), MaxTextBytes, bytes)) {
+            if (failure->kind == FileReadFailure::Kind::TooLarge)
+                findings.append({name, 0, Fault::TooLarge, TooLargeFault(failure->size).words});
+            else
+                findings.append({name, 0, Fault::Unreadable,
+                                 QStringLiteral("読めません（%1）").arg(failure->reason)});
             continue;
         }
         findings.append(CheckReadingText(name, bytes));
         fileLines.insert(name, PageEnds(bytes));
         if (IsDayFile(name))
-            dayTexts.append({name, DecodedLines(SplitLines(bytes))});
+            dayTexts.append({name, DecodedLines(SplitLines(bytes, MaxFileLinesOfAReading))});
     }
     findings.append(CheckSharedClosings(dayTexts));
     if (fileLines.size() == qsizetype(AllReadingFileNames().size()))

@@ -8,10 +8,6 @@
 #include <QString>
 #include <QStringView>
 
-// Columns of a printed line: a character of one byte in code page 932 takes one, of two bytes two;
-// the printout's type is sized for the longest line of full-width characters.
-constexpr int MaxLineWidth = 2 * LongestLine;
-
 // A reading, print head and five files, must fit two pages of the printout.
 constexpr int MaxReadingPages = 2;
 
@@ -29,7 +25,7 @@ QList<TextFinding> CheckReadingFolder(const QString& folder);
 bool IsHeading(QStringView text);
 
 // Where in a line, for a message: "3 桁目", "3, 9 桁目", "3, 9, 12 桁目ほか 2 か所", from the
-// columns counted from 0.
+// columns counted from 0, as the rules of reading/TextRules.h name them (ColumnsText).
 QString Columns(const QList<qsizetype>& offsets);
 
 // "file:line: message", or "file: message" for the file as a whole.
