@@ -44,6 +44,15 @@ void Say(const QString& what, qint64 at, const QString& text = {})
     QTextStream(stdout) << what << ' ' << at << ' ' << escaped << Qt::endl;
 }
 
+// A line of the report without its end, which a terminal between makes CR LF.
+QString Line(const QByteArray& line)
+{
+    QByteArray text = line;
+    while (text.endsWith('\n') || text.endsWith('\r'))
+        text.chop(1);
+    return QString::fromUtf8(text);
+}
+
 QString Unescaped(const QString& text)
 {
     QString plain;
@@ -211,7 +220,7 @@ CounterRun CounterProgram::print(const QProcessEnvironment& environment, const Q
     };
     QObject::connect(&program, &QProcess::readyReadStandardOutput, &program, [&] {
         while (program.canReadLine())
-            take(QString::fromUtf8(program.readLine()).chopped(1));
+            take(Line(program.readLine()));
     });
     const QStringList arguments{CounterArgument, QString::number(limit.count())};
     if (wrapper.isEmpty()) {
@@ -234,7 +243,7 @@ CounterRun CounterProgram::print(const QProcessEnvironment& environment, const Q
     }
     program.setReadChannel(QProcess::StandardOutput);
     while (program.canReadLine())
-        take(QString::fromUtf8(program.readLine()).chopped(1));
+        take(Line(program.readLine()));
     return run;
 }
 

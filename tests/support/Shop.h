@@ -16,6 +16,8 @@ public:
     // the counter's own scheduler by its socket, the full server over TCP.
     static QString serverAddress() { return QStringLiteral("127.0.0.1:8631"); }
     static QString fullServerAddress() { return QStringLiteral("127.0.0.1:8632"); }
+    // The print server that asks for a login before it takes a job.
+    static QString loginServerAddress() { return QStringLiteral("127.0.0.1:8633"); }
     static QString socketOf(const QString& scheduler);
     // The folder of a scheduler's files (its log, its spool), by its name.
     static QString folderOf(const QString& scheduler);

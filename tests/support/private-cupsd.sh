@@ -10,12 +10,15 @@
 #   private-cupsd.sh stop DIR                  stops the scheduler started in DIR
 #   private-cupsd.sh crash DIR                 kills it and its backends at once, as a crash or a
 #                                              power cut does: nothing unsaved is written
-#   private-cupsd.sh relaunch DIR [--history yes|no] [--saves-after SECONDS] [--set 'DIRECTIVE VALUE']...
+#   private-cupsd.sh relaunch DIR [--history yes|no] [--saves-after SECONDS]
+#                                 [--max-request-size BYTES] [--set 'DIRECTIVE VALUE']...
 #                                              starts it again on what DIR holds, keeping (yes) or
-#                                              not keeping (no) the history of ended jobs, and
+#                                              not keeping (no) the history of ended jobs,
 #                                              writing what changed to disk SECONDS after (30,
-#                                              as CUPS does by default); --set puts a line of
-#                                              cupsd.conf in the place of the directive's own
+#                                              as CUPS does by default), and refusing requests
+#                                              larger than BYTES (0: any size, the default);
+#                                              --set puts a line of cupsd.conf in the place of
+#                                              the directive's own
 #
 # Clients reach it with CUPS_SERVER=DIR/sock and CUPS_SERVERROOT=DIR/conf, PRINTER and LPDEST
 # unset. Its queues, each made from the generic PDF driver and writing its PDF to DIR/out/NAME.pdf
@@ -87,6 +90,7 @@ queues=yes
 [[ ${3:-} == --no-queues ]] && queues=no
 history=
 saves_after=
+max_request_size=
 listens=()
 settings=()
 shift 2
@@ -105,6 +109,10 @@ while [[ $# -ge 2 ]]; do
         --saves-after)
             [[ $2 =~ ^[0-9]+$ ]] || die "--saves-after is a number of seconds"
             saves_after=$2
+            ;;
+        --max-request-size)
+            [[ $2 =~ ^[0-9]+$ ]] || die "--max-request-size is a number of bytes"
+            max_request_size=$2
             ;;
         *) die "unknown option $1" ;;
     esac
@@ -170,6 +178,10 @@ relaunch() {
     if [[ -n $saves_after ]]; then
         sed -i '/^DirtyCleanInterval /d' "$dir/conf/cupsd.conf"
         echo "DirtyCleanInterval $saves_after" >>"$dir/conf/cupsd.conf"
+    fi
+    if [[ -n $max_request_size ]]; then
+        sed -i '/^MaxRequestSize /d' "$dir/conf/cupsd.conf"
+        echo "MaxRequestSize $max_request_size" >>"$dir/conf/cupsd.conf"
     fi
     local setting
     for setting in "${settings[@]}"; do

@@ -28,11 +28,16 @@
 #              secretive  a printer of the tests' own backend that takes five seconds over a job,
 #                       under a policy that tells no one but the server's administrators a job's
 #                       uuid (private-jobs, private-cupsd.sh)
+#              asks-for-login  a printer of the tests' own backend that holds every job until
+#                       someone gives the server a user name and password for it
 #   counter  a counter's own scheduler, on its socket alone:
 #              relay    forwards every job to the server's shop queue, as a queue that the
 #                       desktop made for a shared printer does (CUPS's ipp backend), its default
 #   full     another print server, on 127.0.0.1:8632, whose subscriptions are all taken
 #            (MaxSubscriptions), as other counters' left behind take them:
+#              shop     a printer of the tests' own backend that prints in a second
+#   login    another print server, on 127.0.0.1:8633, that asks for a user name and password
+#            (Basic) before it takes a job, as a shop's server that counts who prints does:
 #              shop     a printer of the tests' own backend that prints in a second
 # More set-ups (a proxy before a server, a server that asks for a login, one that speaks TLS
 # alone) are schedulers and queues added to start, and a line each above.
@@ -42,9 +47,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/loopback-namespace.sh"
 readonly Ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 readonly Marker=.kyusei-shop
-readonly Schedulers=(server counter full)
+readonly Schedulers=(server counter full login)
 readonly ServerAddress=127.0.0.1:8631
 readonly FullAddress=127.0.0.1:8632
+readonly LoginAddress=127.0.0.1:8633
 readonly PrinterPort=8640
 # Subscriptions the full server takes in all.
 readonly SubscriptionsAtMost=4
@@ -134,6 +140,7 @@ start() {
     in_scheduler server cupsaccept desk
     add_queue server spare -v kyusei-test:/sleep=1 -P "$Ppd"
     add_queue server secretive -v kyusei-test:/sleep=5 -P "$Ppd" -o printer-op-policy=private-jobs
+    add_queue server asks-for-login -v kyusei-test:/exit=auth-required -P "$Ppd"
     in_scheduler server lpadmin -d shop
 
     start_scheduler counter
@@ -144,6 +151,18 @@ start() {
     add_queue full shop -v kyusei-test:/sleep=1 -P "$Ppd"
     in_scheduler full lpadmin -d shop
     fill_subscriptions
+
+    # A login for every operation that makes a job or gives it a document; a client on the
+    # server's own socket is known by its credentials and never asked.
+    start_scheduler login --listen "$LoginAddress" \
+        --set "<Policy login>" \
+        --set "<Limit Create-Job Print-Job Print-URI Validate-Job Send-Document>" \
+        --set "AuthType Basic" --set "Require valid-user" \
+        --set "Order allow,deny" --set "Allow all" --set "</Limit>" \
+        --set "<Limit All>" --set "Order allow,deny" --set "Allow all" --set "</Limit>" \
+        --set "</Policy>" --set "DefaultPolicy login"
+    add_queue login shop -v kyusei-test:/sleep=1 -P "$Ppd"
+    in_scheduler login lpadmin -d shop
 }
 
 stop() {
