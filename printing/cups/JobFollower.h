@@ -97,7 +97,9 @@ private:
         int nextSequence = 1;
         bool forJob = false;
     };
-    enum class Pull { Heard, SubscriptionGone, NoAnswer };
+    // What came of a pull: events, none, the subscription gone, or another's under its number.
+    enum class Pull { Heard, Gone, Foreign, NoAnswer };
+    static bool Restarted(Pull pulled);
     int createSubscription(ipp_op_t operation);
     void renewWhenDue();
     void cancel(Subscription& subscription);

@@ -203,13 +203,24 @@ void TestPrintFollow::noSubscriptionOutlivesItsJob()
     QFETCH(QString, ending);
     QFETCH(QString, told);
     const bool silent = ending == QStringLiteral("silent");
+    // Only those made for this job are the program's.
+    QList<int> before;
+    for (const HeldSubscription& subscription : HeldSubscriptions(queue))
+        before.append(subscription.id);
+    const auto made = [&before, &queue] {
+        QList<HeldSubscription> since = HeldSubscriptions(queue);
+        since.removeIf([&before](const HeldSubscription& subscription) {
+            return before.contains(subscription.id);
+        });
+        return since;
+    };
     QList<HeldSubscription> whilePrinting;
     bool acted = false;
     const CounterRun run = print(queue, silent, [&](const QString& shown, qint64) {
         if (acted || !shown.startsWith(Printing))
             return;
         acted = true;
-        whilePrinting = HeldSubscriptions(queue);
+        whilePrinting = made();
         if (ending == QStringLiteral("cancel"))
             CounterProgram::pressCancel();
         else if (ending == QStringLiteral("quit"))
@@ -228,14 +239,18 @@ void TestPrintFollow::noSubscriptionOutlivesItsJob()
     } else {
         QCOMPARE(run.told, told.isEmpty() ? QStringList() : QStringList{told});
     }
-    // Rented for minutes while the job lasted: its printer's, and its own.
+    // Rented for minutes while the job lasted: its printer's, and its own, which lasts as long
+    // as the job does.
     QVERIFY2(!whilePrinting.isEmpty(), "the program followed its job without a subscription");
+    QVERIFY2(std::any_of(whilePrinting.cbegin(), whilePrinting.cend(),
+                         [](const HeldSubscription& subscription) { return subscription.job; }),
+             "the program did not subscribe to its job's own events");
     for (const HeldSubscription& subscription : std::as_const(whilePrinting)) {
         if (!subscription.job)
             QVERIFY2(subscription.leaseSeconds > 0 && subscription.leaseSeconds <= LeaseAtMost,
                      qPrintable(QString::number(subscription.leaseSeconds)));
     }
-    const QList<HeldSubscription> left = HeldSubscriptions(queue);
+    const QList<HeldSubscription> left = made();
     if (!silent) {
         QCOMPARE(left.size(), 0);
         return;
@@ -468,6 +483,7 @@ void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart(
     restartScheduler({"--saves-after", "3600"});
     const QString queue = QStringLiteral("hang");
     QList<int> ours;
+    QList<int> others;
     bool restarted = false;
     const CounterRun run = print(queue, true, [&](const QString& shown, qint64) {
         if (restarted || !shown.startsWith(Printing))
@@ -499,10 +515,23 @@ void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart(
             ippDelete(response);
             if (!taken)
                 break;
+            others.append(taken);
         }
         proxy->release();
     });
 
+    // The other client gives its subscriptions back.
+    for (int other : std::as_const(others)) {
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                         "/printers/%s", queue.toUtf8().constData());
+        ipp_t* request = ippNewRequest(IPP_OP_CANCEL_SUBSCRIPTION);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     "another");
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", other);
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    }
     QVERIFY2(restarted && !ours.isEmpty(), qPrintable(run.story()));
     QVERIFY2(run.ended, qPrintable(run.story()));
     QCOMPARE(run.told, QStringList{Said({PrintFailure::Kind::JobLost, queue})});
