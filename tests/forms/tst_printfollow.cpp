@@ -90,6 +90,19 @@ int PrintAsAnotherClient(const QString& queue)
                          0, nullptr);
 }
 
+// A request of another client's on queue's printer.
+ipp_t* AnotherClientsRequest(ipp_op_t operation, const QString& queue)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", queue.toUtf8().constData());
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 "another");
+    return request;
+}
+
 QString Said(const PrintFailure& failure)
 {
     return ReadingPrintFailureText(failure);
@@ -498,13 +511,7 @@ void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart(
         cupsSetServer(qgetenv("CUPS_SERVER").constData());
         // Another client's, until every number of the program's is taken.
         for (int taken = 0; taken < *std::max_element(ours.begin(), ours.end());) {
-            char uri[HTTP_MAX_URI];
-            httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                             "/printers/%s", queue.toUtf8().constData());
-            ipp_t* request = ippNewRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                         "another");
+            ipp_t* request = AnotherClientsRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, queue);
             ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method",
                          nullptr, "ippget");
             ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr,
@@ -522,13 +529,7 @@ void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart(
 
     // The other client gives its subscriptions back.
     for (int other : std::as_const(others)) {
-        char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                         "/printers/%s", queue.toUtf8().constData());
-        ipp_t* request = ippNewRequest(IPP_OP_CANCEL_SUBSCRIPTION);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                     "another");
+        ipp_t* request = AnotherClientsRequest(IPP_OP_CANCEL_SUBSCRIPTION, queue);
         ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", other);
         ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
     }

@@ -142,6 +142,9 @@ void TestShop::printsAtTheShop()
     QVERIFY(run.reset);
     if (onThePrinter)
         QCOMPARE(Shop::received().size(), before + 1);
+    Note(QLatin1String(QTest::currentDataTag()), run,
+         onThePrinter ? QStringLiteral("printed by the shop's printer")
+                      : QStringLiteral("printed by the class's member"));
 }
 
 void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs_data()
