@@ -3,6 +3,7 @@
 #include "fonts/JapaneseGothic.h"
 #include "forms/EnterPressesButton.h"
 #include "forms/Form2.h"
+#include "forms/ListWidth.h"
 #include "forms/MessageBoxes.h"
 #include "forms/Module1.h"
 #include "forms/NameValidator.h"
@@ -228,7 +229,7 @@ Form1::~Form1() = default;
 void Form1::fitControlsToTheirContent()
 {
     for (QListWidget* list : List1) {
-        const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+        const int needed = WidestRowWidth(*list) + 2 * list->frameWidth() +
                            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) +
                            2;
         list->resize(std::max(list->width(), needed), list->height());
@@ -263,11 +264,14 @@ void Form1::fitInstructionAboveTheName()
     const int room = nameRow - Gap - Label2->y();
     const int widest = width() - Twips(120) - Label2->x();
     int labelWidth = Label2->width();
-    while (Label2->heightForWidth(labelWidth) > room && labelWidth < widest)
-        ++labelWidth;
-    if (Label2->heightForWidth(labelWidth) > room)
+    // Each height laid out once: a layout of the instruction's wrapped lines is costly.
+    int needed = Label2->heightForWidth(labelWidth);
+    while (needed > room && labelWidth < widest)
+        needed = Label2->heightForWidth(++labelWidth);
+    if (needed > room) {
         labelWidth = Label2->width();
-    const int needed = Label2->heightForWidth(labelWidth);
+        needed = Label2->heightForWidth(labelWidth);
+    }
     Label2->resize(labelWidth, std::max(Label2->height(), needed));
     pushDown(nameRow, Label2->geometry().bottom() + 1 + Gap - nameRow);
 }
@@ -288,7 +292,7 @@ void Form1::fitListsToWholeRows()
     // Twelve rows hold every month: where the room for a scroll bar would reach the day list,
     // the month list gives it up.
     if (months.geometry().right() + Twips(60) >= List1[2]->x())
-        months.resize(std::max(MonthListGeometry.width(), months.sizeHintForColumn(0) + frame + 2),
+        months.resize(std::max(MonthListGeometry.width(), WidestRowWidth(months) + frame + 2),
                       months.height());
     const int bottom = months.geometry().bottom() + 1;
     pushDown(Command1[0]->y(), bottom + GapAboveStartButton - Command1[0]->y());
