@@ -24,11 +24,15 @@ struct PrintFailure {
         // Talking to the scheduler
         NoScheduler,
         SchedulerTimedOut, // one exchange had no answer; detail: the seconds it waited, if known
-        SchedulerSilent,   // the job heard nothing at all from its thread
+        SchedulerSilent,   // the job's thread was not heard; detail: the seconds, if known
         SchedulerError,    // detail: what CUPS says
         SchedulerLost,     // its connection went during a job and did not come back
+        EncryptionFailed,  // no encrypted connection (TLS) could be had; detail: what CUPS says
+        LoginNeeded,       // the server asks for a user name and password
         // The printer and the job
-        NoDefaultPrinter, // printer: the one the user's settings name, where they name one
+        // printer: the one the user's settings name, where they name one; detail: the setting
+        // that names it (PRINTER, LPDEST or an lpoptions file)
+        NoDefaultPrinter,
         PrinterNotAccepting,
         PrinterStopped,
         JobRefused,   // detail: what CUPS says
@@ -62,4 +66,7 @@ struct PrintFailure {
     // The printer's or the job's reasons as CUPS names them (media-empty-error…), told in words
     // where CUPS gives no detail of its own.
     QStringList reasons{};
+    // "host:port" of the print server where it is another computer than this one, so that the
+    // user knows which one to look at; empty for this computer's own scheduler.
+    QString server{};
 };

@@ -13,8 +13,11 @@
 namespace
 {
 
-// The job's own watch on its thread, beyond the bound of each exchange, for libcups' own waits.
-constexpr int SilenceMilliseconds = (SchedulerAnswerSeconds + 2) * 1000;
+// The job's own watch on its thread, beyond the connection's bound of each wait: for libcups' own
+// waits, as its reconnection after an error, which it gives thirty seconds as lp has it, and a
+// bound after that. A slow link is heard at each exchange, however long one takes.
+constexpr int LibcupsOwnWaitSeconds = 30;
+constexpr std::chrono::seconds Unheard(LibcupsOwnWaitSeconds + SchedulerAnswerSeconds + 2);
 // What the program's end waits for the thread of a job still running: long enough for a
 // take-back already on its way to have its answer, within the bound of its exchange.
 constexpr int QuitWaitMilliseconds = SchedulerAnswerSeconds * 1000;
@@ -139,7 +142,6 @@ PrintJob::PrintJob(const QString& documentTitle, const LinePage& pages, QObject*
     : PrintJobEvents(parent), title(documentTitle), layout(pages)
 {
     watchdog.setSingleShot(true);
-    watchdog.setInterval(SilenceMilliseconds);
     connect(&watchdog, &QTimer::timeout, this, &PrintJob::onSilence);
 }
 
@@ -182,7 +184,7 @@ void PrintJob::start()
     connect(job, &PrintSystemJob::jobSent, this, [this](int assigned) { number = assigned; });
     // A thread that cannot start is heard as silence, and the watch tells the user.
     worker->thread.start();
-    watchdog.start();
+    watch();
 }
 
 void PrintJob::printLine(const QString& line)
@@ -222,7 +224,7 @@ void PrintJob::endDocument()
         return;
     sent = true;
     emit worker->requests.documentDrawn({document, title});
-    watchdog.start();
+    watch();
 }
 
 void PrintJob::cancel()
@@ -268,25 +270,40 @@ void PrintJob::onEnded(const PrintEnd& end)
     emit ended(end);
 }
 
-// The watch covers one exchange at a time, each bounded by the connection itself, so that a
-// scheduler that is slow but answers is never taken for a silent one. A cancel is not given
-// more time.
-void PrintJob::onExchangeStarted()
+// One deadline for the phase the job is in, for the thread to be heard by: each exchange with
+// the scheduler starts it again, a take-back's too, since the connection bounds each itself.
+void PrintJob::watch()
 {
-    if (!over && stage != PrintStage::Cancelling)
-        watchdog.start();
+    heardAt.start();
+    deadline.setRemainingTime(Unheard);
+    watchdog.start(int(deadline.remainingTime()));
 }
 
+void PrintJob::onExchangeStarted(const QString& at)
+{
+    if (over)
+        return;
+    server = at;
+    watch();
+}
+
+// The user is told the seconds waited since the thread was last heard.
 void PrintJob::onSilence()
 {
+    if (!deadline.hasExpired()) {
+        watchdog.start(int(deadline.remainingTime()));
+        return;
+    }
     // Every wait of the job's thread ends early from now on.
     if (worker)
         worker->thread.requestInterruption();
-    PrintFailure silent{PrintFailure::Kind::SchedulerSilent, {}, {}};
+    PrintFailure silent{
+        PrintFailure::Kind::SchedulerSilent, {}, QString::number((heardAt.elapsed() + 500) / 1000)};
+    silent.server = server;
     // Once the document has gone, the job may be at the printer with no way to take it back.
     if (sent)
         silent.sent = PrintFailure::SentJob::Kept;
-    onEnded({PrintResult::Failed, silent, printer, number});
+    onEnded({PrintResult::Failed, silent, printer, number, server});
 }
 
 #include "PrintJob.moc"

@@ -3,6 +3,8 @@
 #include "printing/LinePage.h"
 #include "printing/PrintSystem.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QString>
 #include <QTimer>
@@ -49,13 +51,17 @@ private:
     void onCondition(const PrinterCondition& condition);
     void onEnded(const PrintEnd& end);
     // The watch for a silent scheduler.
-    void onExchangeStarted();
+    void watch();
+    void onExchangeStarted(const QString& server);
     void onSilence();
 
     const QString title;
     const LinePage layout;
     std::unique_ptr<PrintWorker> worker;
     QTimer watchdog;
+    QDeadlineTimer deadline;
+    QElapsedTimer heardAt;
+    QString server; // the scheduler's, as the last exchange named it
     std::unique_ptr<LinePrinter> lines;
     std::optional<PrintFailure> drawFailure;
     QString printer;

@@ -23,6 +23,9 @@ struct PrintEnd {
     std::optional<PrintFailure> failure{}; // for PrintResult::Failed only
     QString printer{};                     // "queue" or "queue/instance", once found
     int jobNumber = 0;                     // the job's number at the scheduler, once it has one
+    // "host:port" of the print server where it is another computer, as for PrintFailure: where a
+    // job held there is released.
+    QString server{};
 };
 
 // What happens to a print job, as signals that carry it. Declared once for both sides: the print
@@ -64,9 +67,10 @@ public:
     virtual void cancel() = 0;
 
 signals:
-    // Each exchange with the scheduler, as it starts: the program's watch for a silent scheduler
-    // runs one exchange at a time.
-    void exchangeStarted();
+    // Each exchange with the scheduler, as it starts, and each piece of a document the scheduler
+    // takes: the program's watch for a silent scheduler runs from one to the next. server as for
+    // PrintEnd.
+    void exchangeStarted(const QString& server);
     // The job's number at the scheduler, once it has one.
     void jobSent(int number);
 };

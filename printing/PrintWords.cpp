@@ -188,16 +188,27 @@ const QString KeptWarning =
     QStringLiteral("送った印刷は取り消せませんでした。後で印刷されることがあります。");
 const QString TakenBack = QStringLiteral("送った印刷は取り消しました。");
 
+// The scheduler as the user knows it: this computer's printing system, or the shop's server by
+// its address.
+QString Scheduler(const PrintFailure& failure)
+{
+    return failure.server.isEmpty() ? QStringLiteral("印刷のシステム（CUPS）")
+                                    : QStringLiteral("印刷のサーバー「%1」").arg(failure.server);
+}
+
 QString Reason(const PrintFailure& failure, QString (*number)(int))
 {
     using Kind = PrintFailure::Kind;
     using SentJob = PrintFailure::SentJob;
     const QString& printer = failure.printer;
     const QString said = InBrackets(failure);
+    const QString scheduler = Scheduler(failure);
     const bool kept = failure.sent == SentJob::Kept;
-    // A document left at the printer is always said; one taken back only where the printer
-    // itself is the trouble.
-    const QString keptOnly = kept ? QLatin1Char('\n') + KeptWarning : QString();
+    const bool remote = !failure.server.isEmpty();
+    // What became of a document already sent, where one was.
+    const QString sentFate = failure.sent == SentJob::None
+                                 ? QString()
+                                 : QLatin1Char('\n') + (kept ? KeptWarning : TakenBack);
     const QString fate = QLatin1Char('\n') + (kept ? KeptWarning : TakenBack);
     switch (failure.kind) {
     case Kind::DocumentNotStarted:
@@ -220,40 +231,69 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
                    "印刷に使う部品を読み込めません（%1）。インストールし直してください。")
             .arg(PrintModuleFault(failure));
     case Kind::NoScheduler:
-        return QStringLiteral("印刷のシステム（CUPS）に接続できません。"
-                              "CUPS が動いているか確かめてください。") +
-               keptOnly;
+        return (remote ? QStringLiteral("%1に接続できません。そのコンピューターと CUPS "
+                                        "が動いているか、ネットワークを確かめてください。")
+                             .arg(scheduler)
+                       : QStringLiteral("印刷のシステム（CUPS）に接続できません。"
+                                        "CUPS が動いているか確かめてください。")) +
+               sentFate;
     case Kind::SchedulerTimedOut:
-        return QStringLiteral("印刷のシステム（CUPS）が応答しません%1。")
-                   .arg(failure.detail.isEmpty() ? QString()
-                                                 : QStringLiteral("（%1秒待ちました）")
-                                                       .arg(number(failure.detail.toInt()))) +
-               keptOnly;
+    case Kind::SchedulerSilent:
+        return QStringLiteral("%1が応答しません%2。")
+                   .arg(scheduler, failure.detail.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral("（%1秒待ちました）")
+                                             .arg(number(failure.detail.toInt()))) +
+               sentFate;
     case Kind::SchedulerLost:
-        return QStringLiteral("印刷のシステム（CUPS）との接続が切れたまま、戻りません。"
-                              "CUPS が止まったようです。") +
-               keptOnly;
+        return QStringLiteral("%1との接続が切れたまま、戻りません。%2")
+                   .arg(scheduler, remote ? QStringLiteral("サーバーの CUPS が止まったようです。")
+                                          : QStringLiteral("CUPS が止まったようです。")) +
+               sentFate;
+    case Kind::EncryptionFailed:
+        return QStringLiteral("%1と暗号化（TLS）した接続ができません%2。"
+                              "暗号化の設定（client.conf の Encryption）とサーバーの証明書を、"
+                              "お店の管理者に確かめてもらってください。")
+                   .arg(scheduler, said) +
+               sentFate;
+    case Kind::LoginNeeded:
+        return QStringLiteral("%1は、%2印刷するのにユーザー名とパスワードを求めています。"
+                              "このプログラムはパスワードを尋ねません。\n"
+                              "このコンピューターから印刷できるよう、お店の管理者に頼むか、"
+                              "デスクトップの印刷の設定でユーザー名とパスワードを"
+                              "登録してください。")
+                   .arg(scheduler, printer.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral("プリンター「%1」で").arg(printer)) +
+               sentFate;
     case Kind::JobLost:
-        return QStringLiteral("印刷のシステム（CUPS）が印刷の途中で起動し直したので、"
-                              "送った印刷はなくなりました。もう一度印刷してください。");
+        return QStringLiteral("%1が印刷の途中で起動し直したので、"
+                              "送った印刷はなくなりました。もう一度印刷してください。")
+            .arg(scheduler);
     case Kind::JobNotFollowed:
-        return QStringLiteral("印刷のシステム（CUPS）が、送った印刷がどれかを答えないので、"
-                              "印刷を見届けられません%1。")
-                   .arg(said) +
+        return QStringLiteral("%1が、送った印刷がどれかを答えないので、"
+                              "印刷を見届けられません%2。")
+                   .arg(scheduler, said) +
                fate;
     case Kind::PrinterDeleted:
         return QStringLiteral("プリンター「%1」が印刷の途中で削除されました。").arg(printer);
-    case Kind::SchedulerSilent:
-        return QStringLiteral("印刷のシステム（CUPS）が応答しません。") + keptOnly;
     case Kind::SchedulerError:
-        return (failure.detail.isEmpty()
-                    ? QStringLiteral("印刷のシステム（CUPS）がエラーを返しました。")
-                    : failure.detail) +
-               keptOnly;
-    case Kind::NoDefaultPrinter:
-        return printer.isEmpty()
-                   ? QStringLiteral("既定のプリンターがありません。")
-                   : QStringLiteral("既定のプリンター「%1」が見つかりません。").arg(printer);
+        return (failure.detail.isEmpty() ? QStringLiteral("%1がエラーを返しました。").arg(scheduler)
+                : remote ? QStringLiteral("%1がエラーを返しました（%2）。")
+                               .arg(scheduler, failure.detail)
+                         : failure.detail) +
+               sentFate;
+    case Kind::NoDefaultPrinter: {
+        if (printer.isEmpty())
+            return remote ? QStringLiteral("%1に既定のプリンターがありません。").arg(scheduler)
+                          : QStringLiteral("既定のプリンターがありません。");
+        const QString named = failure.detail.isEmpty()
+                                  ? QStringLiteral("既定のプリンター「%1」").arg(printer)
+                                  : QStringLiteral("既定のプリンター「%1」（%2 の設定）")
+                                        .arg(printer, failure.detail);
+        return remote ? QStringLiteral("%1が%2に見つかりません。").arg(named, scheduler)
+                      : QStringLiteral("%1が見つかりません。").arg(named);
+    }
     case Kind::PrinterNotAccepting:
         return QStringLiteral("プリンター「%1」は印刷を受け付けていません。").arg(printer);
     case Kind::PrinterStopped:
@@ -269,7 +309,8 @@ QString Reason(const PrintFailure& failure, QString (*number)(int))
         break;
     case Kind::JobRefused:
         return QStringLiteral("プリンター「%1」が印刷を受け付けませんでした（%2）。")
-            .arg(printer, failure.detail);
+                   .arg(printer, failure.detail) +
+               sentFate;
     case Kind::JobCancelled:
         return QStringLiteral("プリンター「%1」で印刷が取り消されました%2。").arg(printer, said);
     case Kind::JobAborted:
@@ -326,6 +367,24 @@ QString Untold(const PrintFailure& failure)
     }
 }
 
+// Whether the failure is of the scheduler, or of the link to it, rather than of the printer.
+bool OfTheScheduler(PrintFailure::Kind kind)
+{
+    using Kind = PrintFailure::Kind;
+    switch (kind) {
+    case Kind::NoScheduler:
+    case Kind::SchedulerTimedOut:
+    case Kind::SchedulerSilent:
+    case Kind::SchedulerError:
+    case Kind::SchedulerLost:
+    case Kind::EncryptionFailed:
+    case Kind::LoginNeeded:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QString PrintFailureText(const PrintFailure& failure, QString (*number)(int))
@@ -333,6 +392,10 @@ QString PrintFailureText(const PrintFailure& failure, QString (*number)(int))
     const QString untold = Untold(failure);
     if (!untold.isEmpty())
         return untold;
+    // A document left at a scheduler that stopped answering may well print: nothing says it
+    // did not.
+    if (failure.sent == PrintFailure::SentJob::Kept && OfTheScheduler(failure.kind))
+        return QStringLiteral("印刷を見届けられませんでした。\n") + Reason(failure, number);
     return QStringLiteral("印刷できませんでした。\n") + Reason(failure, number);
 }
 
@@ -352,7 +415,15 @@ QString PrintEndText(const PrintEnd& end, QString (*number)(int))
                    "印刷するには、デスクトップの印刷待ちの画面でこのジョブを再開するか、"
                    "端末で「lp -i %2 -H resume」と入力してください。")
             .arg(end.printer, QString::number(end.jobNumber));
+    // Released where it is held, by whoever may print there.
     case PrintResult::HeldForAuthentication:
+        if (!end.server.isEmpty())
+            return held +
+                   QStringLiteral("印刷するには、印刷のサーバー「%1」にユーザー名とパスワードで"
+                                  "ログインして、この印刷を認証する必要があります。"
+                                  "デスクトップの印刷待ちの画面で認証するか、"
+                                  "お店の管理者に頼んでください。")
+                       .arg(end.server);
         return held + QStringLiteral(
                           "印刷するには、プリンターの認証（ユーザー名とパスワード）が必要です。");
     case PrintResult::Failed:

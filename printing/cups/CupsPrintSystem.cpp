@@ -133,6 +133,10 @@ public:
     void follow();
 
 private:
+    bool writeDocument(const QByteArray& pdf);
+    PrintFailure sendingFailure() const;
+    bool failToSend();
+    bool failTakingBack(PrintFailure failure);
     // What the job does on a cancel, on the scheduler gone or started again, on an end, a hold
     // or trouble that the scheduler reports.
     bool answerCancel();
@@ -152,18 +156,20 @@ private:
     void forget();
     // Takes the job back; whether it is gone for good.
     bool takeBack();
+    // Whether the job had ended already without printing, as the scheduler says.
+    bool endedUnprinted();
     PrintFailure::SentJob takenBackOrKept()
     {
         return takeBack() ? PrintFailure::SentJob::TakenBack : PrintFailure::SentJob::Kept;
     }
     bool end(Result result)
     {
-        task.ended({result, std::nullopt, printer, job});
+        task.ended({result, std::nullopt, printer, job, scheduler.server()});
         return false;
     }
     bool fail(const PrintFailure& failure)
     {
-        task.ended({Result::Failed, failure, printer, job});
+        task.ended({Result::Failed, failure, printer, job, scheduler.server()});
         return false;
     }
 
@@ -184,38 +190,96 @@ private:
 
 // The document is streamed from memory, as lp sends a file: every option the destination
 // carries goes with the job. The job's events are subscribed to first, so that none is missed.
+// A cancel is looked at between the exchanges: one that comes once the job is made takes it
+// back before its document goes.
 bool CupsJob::send(const PrintDocument& document)
 {
+    if (task.cancelledWithin(std::chrono::milliseconds(0)))
+        return end(Result::Cancelled);
     follower.subscribe();
+    if (task.cancelledWithin(std::chrono::milliseconds(0)))
+        return end(Result::Cancelled);
     task.stageChanged(Stage::Sending);
     scheduler.startExchange();
     const QByteArray title = document.title.toUtf8();
     const ipp_status_t created = cupsCreateDestJob(
         scheduler.http(), destination.destination(), destination.information(), &job,
         title.constData(), destination.optionCount(), destination.options());
-    bool sent = created <= IPP_STATUS_OK_CONFLICTING && job > 0;
-    if (sent) {
-        sent = cupsStartDestDocument(scheduler.http(), destination.destination(),
-                                     destination.information(), job, title.constData(),
-                                     CUPS_FORMAT_AUTO, 0, nullptr, 1) == HTTP_STATUS_CONTINUE &&
-               cupsWriteRequestData(scheduler.http(), document.pdf.constData(),
-                                    size_t(document.pdf.size())) == HTTP_STATUS_CONTINUE;
-        // Finished even after a failed write, to read the scheduler's answer.
-        sent = cupsFinishDestDocument(scheduler.http(), destination.destination(),
-                                      destination.information()) <= IPP_STATUS_OK_CONFLICTING &&
-               sent;
-    }
-    if (sent) {
-        task.jobSent(job);
-        return follower.follow(job) || failToFollow();
-    }
-    const PrintFailure failure = scheduler.timedOut()
-                                     ? scheduler.failure()
-                                     : PrintFailure{PrintFailure::Kind::JobRefused, printer,
-                                                    QString::fromUtf8(cupsLastErrorString())};
-    // A job made but not given its document all is taken back, as lp's own sending does.
-    if (job > 0)
+    if (created > IPP_STATUS_OK_CONFLICTING || job <= 0)
+        return failToSend();
+    if (task.cancelledWithin(std::chrono::milliseconds(0))) {
         takeBack();
+        return end(Result::Cancelled);
+    }
+    scheduler.startExchange();
+    if (cupsStartDestDocument(scheduler.http(), destination.destination(),
+                              destination.information(), job, title.constData(), CUPS_FORMAT_PDF, 0,
+                              nullptr, 1) != HTTP_STATUS_CONTINUE ||
+        !writeDocument(document.pdf)) {
+        // The scheduler's own words for the refusal, before finishing says more.
+        const PrintFailure refused = sendingFailure();
+        cupsFinishDestDocument(scheduler.http(), destination.destination(),
+                               destination.information());
+        return failTakingBack(refused);
+    }
+    // libcups returns the last status it had when no answer came at all: the answer is looked
+    // for, not only its status.
+    if (cupsFinishDestDocument(scheduler.http(), destination.destination(),
+                               destination.information()) > IPP_STATUS_OK_CONFLICTING ||
+        httpGetStatus(scheduler.http()) == HTTP_STATUS_ERROR)
+        return failToSend();
+    task.jobSent(job);
+    return follower.follow(job) || failToFollow();
+}
+
+// Why the job could not be made or given its document: the scheduler's refusal, told as the
+// printer's, where it answered; else why the scheduler did not.
+PrintFailure CupsJob::sendingFailure() const
+{
+    PrintFailure failure = scheduler.failure();
+    failure.printer = printer;
+    const bool answered = failure.kind == PrintFailure::Kind::SchedulerError &&
+                          httpGetStatus(scheduler.http()) != HTTP_STATUS_ERROR;
+    return answered ? PrintFailure{PrintFailure::Kind::JobRefused, printer,
+                                   QString::fromUtf8(cupsLastErrorString())}
+                    : failure;
+}
+
+// A piece at a time, each taken by the scheduler heard as such: on a slow link the document may
+// take longer than any one wait.
+bool CupsJob::writeDocument(const QByteArray& pdf)
+{
+    // As large as libcups's own buffer, so that each piece goes out as it is written.
+    constexpr qsizetype Piece = 32768;
+    for (qsizetype at = 0; at < pdf.size(); at += Piece) {
+        if (cupsWriteRequestData(scheduler.http(), pdf.constData() + at,
+                                 size_t(std::min(Piece, pdf.size() - at))) != HTTP_STATUS_CONTINUE)
+            return false;
+        scheduler.sentAPiece();
+    }
+    return true;
+}
+
+bool CupsJob::failToSend()
+{
+    return failTakingBack(sendingFailure());
+}
+
+// A job made but not given its document all is taken back, as lp's own sending does; the
+// seconds said of a silent scheduler count the wait for the take-back too, as the user waited
+// them.
+bool CupsJob::failTakingBack(PrintFailure failure)
+{
+    using Kind = PrintFailure::Kind;
+    if (job > 0) {
+        // One the scheduler ended itself, as it does a job whose document it refused, is gone.
+        const bool gone = takeBack() || (!scheduler.timedOut() && endedUnprinted());
+        // A refused job never had a document to print: only one left there is worth a word.
+        if (!gone || failure.kind != Kind::JobRefused)
+            failure.sent = gone ? PrintFailure::SentJob::TakenBack : PrintFailure::SentJob::Kept;
+    }
+    if (failure.kind == Kind::SchedulerTimedOut)
+        failure.detail = QString::number(scheduler.secondsWaited());
     return fail(failure);
 }
 
@@ -257,11 +321,8 @@ std::optional<JobStatus> CupsJob::statusOf(const JobLook& seen) const
 
 bool CupsJob::failToFollow()
 {
-    if (scheduler.timedOut()) {
-        PrintFailure lost = scheduler.failure();
-        lost.sent = takenBackOrKept();
-        return fail(lost);
-    }
+    if (scheduler.timedOut())
+        return failTakingBack(scheduler.failure());
     const QString said = cupsLastError() > IPP_STATUS_OK_CONFLICTING
                              ? QString::fromUtf8(cupsLastErrorString())
                              : QString();
@@ -320,11 +381,8 @@ bool CupsJob::answerSilence(const JobLook& seen)
         Lasted(unheard, false);
         return true;
     }
-    if (scheduler.timedOut()) {
-        PrintFailure lost = scheduler.failure();
-        lost.sent = takenBackOrKept();
-        return fail(lost);
-    }
+    if (scheduler.timedOut())
+        return failTakingBack(scheduler.failure());
     if (Lasted(unheard, true, SchedulerComesBack))
         return fail({PrintFailure::Kind::SchedulerLost, printer, {}, PrintFailure::SentJob::Kept});
     task.stageChanged(Stage::Reconnecting);
@@ -400,10 +458,26 @@ bool CupsJob::takeBack()
     return cancelled;
 }
 
+bool CupsJob::endedUnprinted()
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/jobs/%d", job);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "job-state");
+    scheduler.startExchange();
+    ipp_t* response = cupsDoRequest(scheduler.http(), request, "/");
+    const int state = ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
+    ippDelete(response);
+    return state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED;
+}
+
 CupsPrintJob::CupsPrintJob()
     : scheduler([this] { return givenUp(); },
                 [this] {
-                    exchangeStarted();
+                    exchangeStarted(scheduler.server());
                     // A cancel queued meanwhile comes in before the exchange, and its waits end.
                     QCoreApplication::processEvents();
                 })

@@ -3,6 +3,7 @@
 #include "printing/cups/SchedulerConnection.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QMarginsF>
 #include <QPageSize>
@@ -104,6 +105,50 @@ const pwg_media_t* SystemPaper()
     return pwgMediaForPPD(ppdName.constData());
 }
 
+// The default as the user's settings name it, and the setting that does, in the order lp reads
+// them: LPDEST, PRINTER (other than "lp"), the Default line of the user's lpoptions, then of the
+// system's. None where they name none: the scheduler's own default is then the one.
+struct NamedDefault {
+    QString name;
+    QString setting;
+};
+
+// The queue a Default line of an lpoptions file names, "queue" or "queue/instance".
+QString DefaultOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QString named;
+    while (!file.atEnd()) {
+        const QList<QByteArray> words = file.readLine().simplified().split(' ');
+        if (words.size() >= 2 && words.first().toLower() == "default")
+            named = QString::fromUtf8(words.at(1));
+    }
+    return named;
+}
+
+NamedDefault SettingsDefault()
+{
+    if (qEnvironmentVariableIsSet("LPDEST"))
+        return {qEnvironmentVariable("LPDEST"), QStringLiteral("LPDEST")};
+    const QString printer = qEnvironmentVariable("PRINTER");
+    if (qEnvironmentVariableIsSet("PRINTER") && printer != QLatin1String("lp"))
+        return {printer, QStringLiteral("PRINTER")};
+    if (qEnvironmentVariableIsSet("HOME")) {
+        const QString user = DefaultOf(
+            QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral(".cups/lpoptions")));
+        if (!user.isEmpty())
+            return {user, QStringLiteral("~/.cups/lpoptions")};
+    }
+    const QString root = qEnvironmentVariableIsSet("CUPS_SERVERROOT")
+                             ? qEnvironmentVariable("CUPS_SERVERROOT")
+                             : QStringLiteral("/etc/cups");
+    const QString system = QDir(root).filePath(QStringLiteral("lpoptions"));
+    const QString named = DefaultOf(system);
+    return named.isEmpty() ? NamedDefault{} : NamedDefault{named, system};
+}
+
 } // namespace
 
 DefaultDestination::DefaultDestination(SchedulerConnection& scheduler)
@@ -129,23 +174,36 @@ QString DefaultDestination::name() const
 
 void DefaultDestination::lookUp(SchedulerConnection& scheduler)
 {
+    // Where the user asked to stop, no further question is asked.
+    const auto goOn = [&] {
+        if (scheduler.cancelAsked()) {
+            stopped = true;
+            return false;
+        }
+        scheduler.startExchange();
+        return true;
+    };
     // A question that costs the scheduler nothing first: libcups itself would wait for a silent
     // scheduler for minutes on the way to a missing queue.
-    scheduler.startExchange();
-    // Also the name the user's settings give the default (PRINTER, lpoptions), which is worth
-    // telling when no such printer is there.
-    const char* named = cupsGetDefault2(scheduler.http());
-    const QString namedDefault = named ? QString::fromUtf8(named) : QString();
+    if (!goOn())
+        return;
+    cupsGetDefault2(scheduler.http());
     if (scheduler.timedOut()) {
         whyNot = scheduler.failure();
         return;
     }
-    scheduler.startExchange();
+    if (!goOn())
+        return;
     dest = cupsGetNamedDest(scheduler.http(), nullptr, nullptr);
     if (!dest) {
-        whyNot = scheduler.timedOut() || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND
-                     ? scheduler.failure()
-                     : PrintFailure{PrintFailure::Kind::NoDefaultPrinter, namedDefault, {}};
+        if (scheduler.timedOut() || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+            whyNot = scheduler.failure();
+            return;
+        }
+        // The queue the user's settings name, as lp names it, not the scheduler's default.
+        const NamedDefault named = SettingsDefault();
+        whyNot = PrintFailure{PrintFailure::Kind::NoDefaultPrinter, named.name, named.setting};
+        whyNot->server = scheduler.server();
         return;
     }
     const char* accepting =
@@ -159,11 +217,15 @@ void DefaultDestination::lookUp(SchedulerConnection& scheduler)
         whyNot = PrintFailure{PrintFailure::Kind::PrinterStopped, name(), {}};
         return;
     }
-    scheduler.startExchange();
+    if (!goOn())
+        return;
     info = cupsCopyDestInfo(scheduler.http(), dest);
-    layout = paper(scheduler);
-    if (scheduler.timedOut())
+    // Without what the printer supports no job can be made for it, and no paper chosen.
+    if (!info) {
         whyNot = scheduler.failure();
+        return;
+    }
+    layout = paper(scheduler);
 }
 
 QPageLayout DefaultDestination::paper(SchedulerConnection& scheduler) const

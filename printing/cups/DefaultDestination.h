@@ -10,7 +10,7 @@
 
 class SchedulerConnection;
 
-// The default destination as `lp` takes it: PRINTER or LPDEST, else the default of the user's
+// The default destination as `lp` takes it: LPDEST or PRINTER, else the default of the user's
 // ~/.cups/lpoptions, else of the system's lpoptions, else the scheduler's; with its instance
 // and every option lpoptions keeps for it; and the paper lp would print on there: the user's
 // own (lpoptions media or PageSize), else the queue's default, else the system's.
@@ -24,6 +24,8 @@ public:
     DefaultDestination& operator=(const DefaultDestination&) = delete;
 
     const std::optional<PrintFailure>& failure() const { return whyNot; }
+    // Whether the user asked to stop before it was found: no failure, nothing more to do.
+    bool cancelled() const { return stopped; }
     // "queue" or "queue/instance", as lpstat names it.
     QString name() const;
     const char* queue() const { return dest->name; }
@@ -44,4 +46,5 @@ private:
     cups_dinfo_t* info = nullptr;
     QPageLayout layout;
     std::optional<PrintFailure> whyNot;
+    bool stopped = false;
 };

@@ -289,7 +289,7 @@ void TestPrintRun::printerFailureKeepsEverything_data()
     QTest::newRow("queue that refuses jobs")
         << "rejecting" << QList<PrintFailure>{{Kind::PrinterNotAccepting, "rejecting"}};
     QTest::newRow("default printer that does not exist, named")
-        << "gone" << QList<PrintFailure>{{Kind::NoDefaultPrinter, "gone"}};
+        << "gone" << QList<PrintFailure>{{Kind::NoDefaultPrinter, "gone", "PRINTER"}};
     // The scheduler stops the job, and may stop the printer too before it is seen twice.
     QTest::newRow("printer whose device cannot be opened")
         << "broken"

@@ -48,8 +48,10 @@ void TestPrintRunNoQueue::printingWithoutAnyPrinterSaysSo()
     AnswerNextBox(QMessageBox::Ok, &failed);
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
     QVERIFY(driver.waitForPrintRun());
-    QCOMPARE(failed.text, ReadingPrintFailureText(
-                              {PrintFailure::Kind::NoDefaultPrinter, QString::fromUtf8(printer)}));
+    // The setting that names the queue is said with it.
+    const QString setting = printer.isEmpty() ? QString() : QStringLiteral("PRINTER");
+    QCOMPARE(failed.text, ReadingPrintFailureText({PrintFailure::Kind::NoDefaultPrinter,
+                                                   QString::fromUtf8(printer), setting}));
     if (!named.isEmpty())
         QVERIFY2(failed.text.contains(named), qPrintable(failed.text));
     qunsetenv("PRINTER");

@@ -3,10 +3,14 @@
 #include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/forms/SilentPrintSystem.h"
+#include "tests/support/WindowControls.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,24 +42,49 @@ void TestPrintRunSilentSystem::silentOnceTheDocumentWentThenEndedLate()
 
     // Each box is answered once the late end has come, so that it comes while the first box is
     // still up and the window's print run not yet gone.
+    // From the document sent, the print system's last word, to the message.
+    QElapsedTimer silent;
+    qint64 waited = -1;
     QStringList told;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !qApp->property(LateEndReported).toBool())
+        if (!box) {
+            if (!silent.isValid() && !driver.printButton()->isEnabled() &&
+                QApplication::activeModalWidget() &&
+                ProgressState(*QApplication::activeModalWidget())->text() ==
+                    QStringLiteral("状態：待機中"))
+                silent.start();
+            return;
+        }
+        if (waited < 0)
+            waited = silent.elapsed();
+        if (!qApp->property(LateEndReported).toBool())
             return;
         told.append(box->text());
         Answer(*box, QMessageBox::Ok);
     });
     watch.start(20);
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
-    QVERIFY(driver.waitForPrintRun(60000));
+    QVERIFY(driver.waitForPrintRun(90000));
     watch.stop();
 
-    QCOMPARE(told, QStringList{QStringLiteral("印刷できませんでした。\n"
-                                              "印刷のシステム（CUPS）が応答しません。\n"
-                                              "送った印刷は取り消せませんでした。"
-                                              "後で印刷されることがあります。")});
+    // The seconds said are those waited, to a second.
+    QVERIFY(silent.isValid());
+    QCOMPARE(told.size(), 1);
+    const QRegularExpressionMatch said =
+        QRegularExpression(
+            QStringLiteral("^印刷を見届けられませんでした。\n"
+                           "印刷のシステム（CUPS）が応答しません（([０-９]+)秒待ちました）。\n"
+                           "送った印刷は取り消せませんでした。"
+                           "後で印刷されることがあります。$"))
+            .match(told.first());
+    QVERIFY2(said.hasMatch(), qPrintable(told.first()));
+    qint64 seconds = 0;
+    for (const QChar digit : said.captured(1))
+        seconds = seconds * 10 + (digit.unicode() - 0xFF10);
+    QVERIFY2(std::abs(seconds * 1000 - waited) <= 1000,
+             qPrintable(QStringLiteral("%1 s said, %2 ms waited").arg(seconds).arg(waited)));
     QVERIFY(driver.form2()->isVisible());
     QVERIFY(!driver.form1()->isVisible());
     QCOMPARE(Items(driver.resultList()), shown);

@@ -3,6 +3,7 @@
 #include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
 #include "startup/Application.h"
+#include "tests/forms/PrintWatch.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrintQueue.h"
@@ -10,16 +11,12 @@
 #include "tests/support/SchedulerProxy.h"
 #include "tests/support/WindowControls.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,106 +38,6 @@ const QStringList TestQueues = {
 
 const QString Done = QStringLiteral("印刷が終了しました");
 const QString Cancelling = QStringLiteral("状態：取り消しています");
-// Where the test pressed 中止, among the states the box showed.
-const QString CancelPressed = QStringLiteral("<中止を押した>");
-// The system's words in a failure, which the test cannot know.
-const QString AnyDetail = QStringLiteral("DETAIL");
-
-// What the user is to be told of failure, exactly; the words in brackets may be anything where
-// they are AnyDetail.
-QRegularExpression Told(const PrintFailure& failure)
-{
-    // The seconds waited, whatever they were.
-    const bool anyWait =
-        failure.kind == PrintFailure::Kind::SchedulerTimedOut && failure.detail == AnyDetail;
-    PrintFailure written = failure;
-    if (anyWait)
-        written.detail = QStringLiteral("0");
-    QString pattern = QRegularExpression::escape(ReadingPrintFailureText(written));
-    if (anyWait)
-        pattern.replace(QRegularExpression::escape(QStringLiteral("０")),
-                        QStringLiteral("[０-９]+"));
-    pattern.replace(QRegularExpression::escape(QStringLiteral("（%1）").arg(AnyDetail)),
-                    QStringLiteral("(（[^）]*）)?"));
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
-}
-
-bool ToldOneOf(const QString& text, const QList<PrintFailure>& failures)
-{
-    for (const PrintFailure& failure : failures) {
-        if (Told(failure).match(text).hasMatch())
-            return true;
-    }
-    return false;
-}
-
-QString StateShown(QWidget& progress)
-{
-    return ProgressState(progress)->text();
-}
-
-// What the box says of the printer, while it shows anything.
-QString PrinterStateShown(QWidget& progress)
-{
-    QLabel* label = ProgressPrinterState(progress);
-    return label && label->isVisible() ? label->text() : QString();
-}
-
-// The box as it is painted at each change, kept where KYUSEI_SHOTS names a folder, for a
-// person to look at: named for the test, its row and the change.
-void KeepShot(QWidget& progress, qsizetype change)
-{
-    const QString folder = qEnvironmentVariable("KYUSEI_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QString name = QStringLiteral("%1-%2-%3")
-                       .arg(QLatin1String(QTest::currentTestFunction()),
-                            QLatin1String(QTest::currentDataTag()))
-                       .arg(change);
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]+")), QStringLiteral("_"));
-    progress.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
-// Whether the box says the job is at the printer: sent, with a job number to follow.
-bool ShowsTheJobSent(QWidget& progress)
-{
-    const QString state = StateShown(progress);
-    return state == QStringLiteral("状態：待機中") || state == QStringLiteral("状態：印刷中");
-}
-
-// The program's print jobs reach the scheduler through the proxy while this lives. The test's
-// own questions on the main thread keep going straight: libcups keeps its server per thread,
-// and initTestCase set the main thread's.
-class ThroughProxy
-{
-public:
-    explicit ThroughProxy(const SchedulerProxy& proxy) : direct(qgetenv("CUPS_SERVER"))
-    {
-        qputenv("CUPS_SERVER", QFile::encodeName(proxy.socketPath()));
-    }
-    ~ThroughProxy() { qputenv("CUPS_SERVER", direct); }
-    ThroughProxy(const ThroughProxy&) = delete;
-    ThroughProxy& operator=(const ThroughProxy&) = delete;
-
-private:
-    QByteArray direct;
-};
-
-// A print run as the user saw it.
-struct SeenRun {
-    // The progress box's state line at each change, followed by 「［中止］」 while 中止 can be
-    // pressed; CancelPressed where the test pressed it.
-    QStringList shown;
-    QStringList told;    // the message boxes after it, each answered with OK
-    bool gaveUp = false; // the box was still up at the time limit, and 中止 ended it
-};
-
-// Presses 中止 as a user does, noting where.
-void PressCancel(QWidget& progress, SeenRun& seen)
-{
-    seen.shown.append(CancelPressed);
-    QTest::mouseClick(ProgressCancel(progress), Qt::LeftButton);
-}
 
 } // namespace
 
@@ -250,58 +147,17 @@ void TestPrintStates::cleanup()
 SeenRun TestPrintStates::print(const std::function<void(QWidget&, SeenRun&)>& look,
                                std::chrono::milliseconds limit)
 {
-    SeenRun seen;
-    QString lastPainted;
-    qsizetype changes = 0;
-    const QDeadlineTimer deadline(limit);
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        QWidget* modal = ProgressBoxAnswering(seen.told);
-        if (!modal)
-            return;
-        const auto note = [&] {
-            const QString state =
-                StateShown(*modal) + (ProgressCancel(*modal)->isEnabled() ? "［中止］" : "");
-            if (seen.shown.value(seen.shown.size() - 1) != state)
-                seen.shown.append(state);
-            const QString painted = state + PrinterStateShown(*modal);
-            if (painted != lastPainted) {
-                lastPainted = painted;
-                KeepShot(*modal, ++changes);
-            }
-        };
-        note();
-        if (deadline.hasExpired() && !seen.gaveUp) {
-            seen.gaveUp = true;
-            QTest::mouseClick(ProgressCancel(*modal), Qt::LeftButton);
-            return;
-        }
-        if (look)
-            look(*modal, seen);
-        note();
-    });
-    watch.start(20);
-    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
-    // Past the limit, 中止 is pressed; the run then ends within the job's own bounds.
-    if (!driver.waitForPrintRun(int(limit.count()) + 60000))
-        seen.told.append(QStringLiteral("the print run did not end"));
-    watch.stop();
-    return seen;
+    return WatchPrintRun(driver, look, limit);
 }
 
 void TestPrintStates::verifyReset()
 {
-    QVERIFY(!driver.form2()->isVisible());
-    QVERIFY(driver.form1()->isVisible());
-    QCOMPARE(driver.text1()->text(), QString());
+    VerifyReset(driver);
 }
 
 void TestPrintStates::verifyKept()
 {
-    QVERIFY(driver.form2()->isVisible());
-    QVERIFY(!driver.form1()->isVisible());
-    QCOMPARE(driver.text1()->text(), QStringLiteral("テスト"));
-    QVERIFY(driver.printButton()->isEnabled());
+    VerifyKept(driver);
 }
 
 void TestPrintStates::printerEndsTheJob_data()

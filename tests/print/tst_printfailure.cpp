@@ -28,6 +28,12 @@ void TestPrintFailure::saysWhatWentWrong_data()
                             << QStringLiteral("印刷できませんでした。\n") +
                                    QString::fromUtf8(reason);
     };
+    // A document left at a scheduler that stopped answering: not said not to have printed.
+    const auto keptRow = [](const char* name, const PrintFailure& failure, const char* reason) {
+        QTest::newRow(name) << failure
+                            << QStringLiteral("印刷を見届けられませんでした。\n") +
+                                   QString::fromUtf8(reason);
+    };
     row("document not started", {Kind::DocumentNotStarted}, "印刷を始められません。");
     row("page not started", {Kind::PageNotStarted}, "新しいページを始められません。");
     row("document not ended", {Kind::DocumentNotEnded}, "印刷を終えられません。");
@@ -46,17 +52,18 @@ void TestPrintFailure::saysWhatWentWrong_data()
         "印刷のシステム（CUPS）が応答しません（１２秒待ちました）。");
     row("exchange timed out, the time unknown: no number", {Kind::SchedulerTimedOut},
         "印刷のシステム（CUPS）が応答しません。");
-    row("exchange timed out, the document left at the printer",
-        {Kind::SchedulerTimedOut, q, "5", SentJob::Kept},
-        "印刷のシステム（CUPS）が応答しません（５秒待ちました）。\n"
-        "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    keptRow("exchange timed out, the document left at the printer",
+            {Kind::SchedulerTimedOut, q, "5", SentJob::Kept},
+            "印刷のシステム（CUPS）が応答しません（５秒待ちました）。\n"
+            "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    // Taken back on the program's own account: the user is told, so that no one waits for it.
     row("exchange timed out, the document taken back",
         {Kind::SchedulerTimedOut, q, "6", SentJob::TakenBack},
-        "印刷のシステム（CUPS）が応答しません（６秒待ちました）。");
-    row("the scheduler went during the job and stayed away",
-        {Kind::SchedulerLost, q, {}, SentJob::Kept},
-        "印刷のシステム（CUPS）との接続が切れたまま、戻りません。CUPS が止まったようです。\n"
-        "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+        "印刷のシステム（CUPS）が応答しません（６秒待ちました）。\n送った印刷は取り消しました。");
+    keptRow("the scheduler went during the job and stayed away",
+            {Kind::SchedulerLost, q, {}, SentJob::Kept},
+            "印刷のシステム（CUPS）との接続が切れたまま、戻りません。CUPS が止まったようです。\n"
+            "送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("the scheduler started again and lost the job", {Kind::JobLost, q},
         "印刷のシステム（CUPS）が印刷の途中で起動し直したので、送った印刷はなくなりました。"
         "もう一度印刷してください。");
@@ -71,11 +78,13 @@ void TestPrintFailure::saysWhatWentWrong_data()
     row("the printer deleted during the job", {Kind::PrinterDeleted, q},
         "プリンター「a4/kyusei」が印刷の途中で削除されました。");
     row("job's thread silent", {Kind::SchedulerSilent}, "印刷のシステム（CUPS）が応答しません。");
+    row("job's thread silent, the seconds waited", {Kind::SchedulerSilent, {}, "37"},
+        "印刷のシステム（CUPS）が応答しません（３７秒待ちました）。");
     row("scheduler error: CUPS's own words", {Kind::SchedulerError, {}, "Bad Request"},
         "Bad Request");
-    row("scheduler error, the document left at the printer",
-        {Kind::SchedulerError, q, "Bad Request", SentJob::Kept},
-        "Bad Request\n送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    keptRow("scheduler error, the document left at the printer",
+            {Kind::SchedulerError, q, "Bad Request", SentJob::Kept},
+            "Bad Request\n送った印刷は取り消せませんでした。後で印刷されることがあります。");
     row("no default printer", {Kind::NoDefaultPrinter}, "既定のプリンターがありません。");
     row("a default printer that is gone", {Kind::NoDefaultPrinter, QStringLiteral("Gone")},
         "既定のプリンター「Gone」が見つかりません。");
@@ -144,6 +153,55 @@ void TestPrintFailure::saysWhatWentWrong_data()
         "プリンター「a4/kyusei」で印刷が止まったままです（Waiting for "
         "printer）。\n送った印刷は取り消しました。");
     row("the user's cancel did not reach the job", {Kind::NotTakenBack, q, {}, SentJob::Kept},
+        "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+
+    // A shop's print server on another computer: the words say which one, so that the clerk
+    // looks at the server, not at this computer's CUPS.
+    const QString server = QStringLiteral("192.0.2.7:631");
+    const auto at = [&server](PrintFailure failure) {
+        failure.server = server;
+        return failure;
+    };
+    row("the server refuses the connection", at({Kind::NoScheduler, {}, "Connection refused"}),
+        "印刷のサーバー「192.0.2.7:631」に接続できません。"
+        "そのコンピューターと CUPS が動いているか、ネットワークを確かめてください。");
+    row("the server is silent, the document taken back",
+        at({Kind::SchedulerTimedOut, q, "7", SentJob::TakenBack}),
+        "印刷のサーバー「192.0.2.7:631」が応答しません（７秒待ちました）。\n"
+        "送った印刷は取り消しました。");
+    keptRow("the server went during the job", at({Kind::SchedulerLost, q, {}, SentJob::Kept}),
+            "印刷のサーバー「192.0.2.7:631」との接続が切れたまま、戻りません。"
+            "サーバーの CUPS が止まったようです。\n"
+            "送った印刷は取り消せませんでした。後で印刷されることがあります。");
+    row("the server's error, with its words", at({Kind::SchedulerError, {}, "Bad Request"}),
+        "印刷のサーバー「192.0.2.7:631」がエラーを返しました（Bad Request）。");
+    row("the server's default printer is gone, named by PRINTER",
+        at({Kind::NoDefaultPrinter, "oldqueue", "PRINTER"}),
+        "既定のプリンター「oldqueue」（PRINTER の設定）が印刷のサーバー「192.0.2.7:631」に"
+        "見つかりません。");
+    row("the server has no default printer", at({Kind::NoDefaultPrinter}),
+        "印刷のサーバー「192.0.2.7:631」に既定のプリンターがありません。");
+    row("a default of the user's lpoptions that is gone",
+        {Kind::NoDefaultPrinter, "oldqueue", "~/.cups/lpoptions"},
+        "既定のプリンター「oldqueue」（~/.cups/lpoptions の設定）が見つかりません。");
+    row("no encrypted connection to the server",
+        at({Kind::EncryptionFailed, {}, "Encryption is not supported."}),
+        "印刷のサーバー「192.0.2.7:631」と暗号化（TLS）した接続ができません"
+        "（Encryption is not supported.）。暗号化の設定（client.conf の Encryption）と"
+        "サーバーの証明書を、お店の管理者に確かめてもらってください。");
+    row("the server wants a login to print", at({Kind::LoginNeeded, "shop"}),
+        "印刷のサーバー「192.0.2.7:631」は、プリンター「shop」で印刷するのにユーザー名と"
+        "パスワードを求めています。このプログラムはパスワードを尋ねません。\n"
+        "このコンピューターから印刷できるよう、お店の管理者に頼むか、デスクトップの印刷の設定で"
+        "ユーザー名とパスワードを登録してください。");
+    row("this computer's scheduler wants a login", {Kind::LoginNeeded},
+        "印刷のシステム（CUPS）は、印刷するのにユーザー名とパスワードを求めています。"
+        "このプログラムはパスワードを尋ねません。\n"
+        "このコンピューターから印刷できるよう、お店の管理者に頼むか、デスクトップの印刷の設定で"
+        "ユーザー名とパスワードを登録してください。");
+    row("a document refused and left at the printer",
+        {Kind::JobRefused, q, "Request Entity Too Large", SentJob::Kept},
+        "プリンター「a4/kyusei」が印刷を受け付けませんでした（Request Entity Too Large）。\n"
         "送った印刷は取り消せませんでした。後で印刷されることがあります。");
 }
 

@@ -126,6 +126,13 @@ void TestPrintWords::saysWhereAHeldJobWaits_data()
         << "印刷はプリンター「a4」で保留されています。\n印刷するには、プリンターの認証（ユーザー名"
            "と"
            "パスワード）が必要です。";
+    // Held at the shop's print server: where to log in to release it.
+    QTest::newRow("held at a print server for a login")
+        << PrintEnd{PrintResult::HeldForAuthentication, {}, "shop", 12, "192.0.2.7:631"}
+        << "印刷はプリンター「shop」で保留されています。\n印刷するには、印刷のサーバー「192.0.2.7:"
+           "631」にユーザー名とパスワードでログインして、この印刷を認証する必要があります。デスクト"
+           "ッ"
+           "プの印刷待ちの画面で認証するか、お店の管理者に頼んでください。";
     const QString inQueue =
         "印刷はこのコンピューターのプリンター「%1」の印刷待ちで保留されています（ジョブ番号 "
         "%2）。\n印刷するには、デスクトップの印刷待ちの画面でこのジョブを再開するか、端末で「lp "

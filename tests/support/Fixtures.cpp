@@ -31,3 +31,13 @@ void WriteReadingOf19790101(const QString& folder,
     for (const QString& name : FilesOf19790101)
         WriteReadingFile(QDir(folder).filePath(name), linesOf(name));
 }
+
+QByteArray OneEmptyPage()
+{
+    return QByteArrayLiteral("%PDF-1.4\n"
+                             "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                             "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                             "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> "
+                             "endobj\n"
+                             "trailer << /Root 1 0 R >>\n%%EOF\n");
+}

@@ -8,6 +8,9 @@
 #include <functional>
 #include <optional>
 
+// A PDF of one empty A4 page, for another program (lp) to print as the program prints a reading.
+QByteArray OneEmptyPage();
+
 // Writes bytes to path as they are. A file that cannot be written fails the running test,
 // naming it, rather than aborting the rest of its class.
 void WriteBytes(const QString& path, const QByteArray& bytes);

@@ -22,3 +22,11 @@ inline bool TellPrivateScheduler(const QStringList& action)
     arguments.append(action.mid(1));
     return QProcess::execute(QStringLiteral("bash"), arguments) == 0;
 }
+
+// Stops the private scheduler and starts it again on what it holds, with options for
+// private-cupsd.sh's relaunch; whether it runs again.
+inline bool RelaunchPrivateScheduler(const QStringList& options)
+{
+    TellPrivateScheduler({QStringLiteral("stop")});
+    return TellPrivateScheduler(QStringList{QStringLiteral("relaunch")} + options);
+}

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,55 @@ bool WriteAll(int fd, const char* bytes, size_t size)
     return true;
 }
 
+// What one side sent, not yet handed on to the other, and when it is due.
+struct Piece {
+    Clock::time_point due;
+    QByteArray bytes;
+};
+
+// One way of a connection: what is on its way, and when the last of it is due.
+struct Way {
+    std::deque<Piece> pieces;
+    Clock::time_point lastDue{};
+};
+
+// The link's speed: how long each piece of at most pieceBytes takes after the one before.
+struct Pace {
+    std::chrono::milliseconds fastest{0};
+    std::chrono::milliseconds slowest{0};
+    int pieceBytes = 2048;
+    bool slow() const { return slowest.count() > 0; }
+};
+
+// Connects to a scheduler's local socket (a path) or to its "address:port".
+int ConnectTo(const QString& scheduler)
+{
+    if (scheduler.startsWith(QLatin1Char('/'))) {
+        sockaddr_un address;
+        if (!Address(scheduler, address))
+            return -1;
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    const qsizetype colon = scheduler.lastIndexOf(QLatin1Char(':'));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(scheduler.mid(colon + 1).toUInt()));
+    if (colon < 0 ||
+        inet_pton(AF_INET, scheduler.left(colon).toLatin1().constData(), &address.sin_addr) != 1)
+        return -1;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 struct SchedulerProxy::Relay {
@@ -55,22 +105,22 @@ struct SchedulerProxy::Relay {
     struct Pair {
         int client = -1;
         int scheduler = -1;
-        struct Answer {
-            Clock::time_point due;
-            QByteArray bytes;
-        };
-        std::deque<Answer> answers; // from the scheduler, not yet handed on
-        QByteArray requests;        // from the client, kept back while held
+        Way answers;  // from the scheduler, not yet handed on
+        Way requests; // from the client, not yet handed on, or kept back while held
         bool schedulerClosed = false;
+        qsizetype asked = 0; // by the client since the scheduler last answered
     };
 
-    QString schedulerSocket;
+    QString schedulerAddress;
     int listener = -1;
     int wake[2] = {-1, -1};
     QString failure;
     std::mutex mutex;
     std::chrono::milliseconds delay{0};
+    Pace pace;
+    std::minstd_rand jitter{20240601};
     bool answersHeld = false;
+    qsizetype holdAnswersAfter = 0; // bytes of one request; none when 0
     bool requestsHeld = false;
     bool connectionsHeld = false;
     // While connections are held, the proxy's own connection that fills the listener's queue.
@@ -94,19 +144,6 @@ struct SchedulerProxy::Relay {
         [[maybe_unused]] const ssize_t ignored = write(wake[1], &byte, 1);
     }
 
-    int connectToScheduler() const
-    {
-        sockaddr_un address;
-        if (!Address(schedulerSocket, address))
-            return -1;
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) {
-            close(fd);
-            return -1;
-        }
-        return fd;
-    }
-
     static void closePair(Pair& pair)
     {
         for (int* fd : {&pair.client, &pair.scheduler}) {
@@ -114,6 +151,52 @@ struct SchedulerProxy::Relay {
                 close(*fd);
             *fd = -1;
         }
+    }
+
+    // Answers are held from now on where a client has asked what was waited for.
+    void noteAsked(qsizetype asked)
+    {
+        const std::lock_guard lock(mutex);
+        if (holdAnswersAfter > 0 && asked >= holdAnswersAfter) {
+            answersHeld = true;
+            holdAnswersAfter = 0;
+        }
+    }
+
+    // Takes what one side sent onto its way: at once, or late, or a piece at a time.
+    void enqueue(Way& way, const char* bytes, qsizetype size, std::chrono::milliseconds late,
+                 const Pace& link)
+    {
+        const Clock::time_point now = Clock::now();
+        if (!link.slow()) {
+            way.pieces.push_back({now + late, QByteArray(bytes, size)});
+            return;
+        }
+        std::uniform_int_distribution<qint64> between(link.fastest.count(), link.slowest.count());
+        for (qsizetype at = 0; at < size; at += link.pieceBytes) {
+            way.lastDue = std::max(way.lastDue, now) + std::chrono::milliseconds(between(jitter));
+            way.pieces.push_back(
+                {way.lastDue,
+                 QByteArray(bytes + at, std::min<qsizetype>(link.pieceBytes, size - at))});
+        }
+    }
+
+    // Hands on what is due, in order; false once the other side is gone. Sets timeout to
+    // when the next piece is due, if sooner.
+    static bool handOn(Way& way, int to, Clock::time_point now, int& timeout)
+    {
+        while (!way.pieces.empty() && way.pieces.front().due <= now) {
+            const QByteArray& bytes = way.pieces.front().bytes;
+            if (!WriteAll(to, bytes.constData(), size_t(bytes.size())))
+                return false;
+            way.pieces.pop_front();
+        }
+        if (!way.pieces.empty()) {
+            const auto wait =
+                std::chrono::ceil<std::chrono::milliseconds>(way.pieces.front().due - now);
+            timeout = timeout < 0 ? int(wait.count()) : std::min(timeout, int(wait.count()));
+        }
+        return true;
     }
 
     void run()
@@ -124,6 +207,7 @@ struct SchedulerProxy::Relay {
             bool requestsKept;
             bool connectionsKept;
             std::chrono::milliseconds late;
+            Pace link;
             {
                 const std::lock_guard lock(mutex);
                 if (stopping)
@@ -132,31 +216,19 @@ struct SchedulerProxy::Relay {
                 requestsKept = requestsHeld;
                 connectionsKept = connectionsHeld;
                 late = delay;
+                link = pace;
             }
-            // Answers whose time has come are handed on, in the order they came.
+            // What is due is handed on, in the order it came.
             const Clock::time_point now = Clock::now();
             int timeout = -1;
             for (Pair& pair : pairs) {
-                if (!requestsKept && !pair.requests.isEmpty()) {
-                    if (!WriteAll(pair.scheduler, pair.requests.constData(),
-                                  size_t(pair.requests.size())))
-                        closePair(pair);
-                    pair.requests.clear();
-                }
-                while (pair.client >= 0 && !answersKept && !pair.answers.empty() &&
-                       pair.answers.front().due <= now) {
-                    const QByteArray& bytes = pair.answers.front().bytes;
-                    if (!WriteAll(pair.client, bytes.constData(), size_t(bytes.size())))
-                        closePair(pair);
-                    pair.answers.pop_front();
-                }
-                if (!answersKept && !pair.answers.empty()) {
-                    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-                        pair.answers.front().due - now);
-                    timeout =
-                        timeout < 0 ? int(wait.count()) : std::min(timeout, int(wait.count()));
-                }
-                if (pair.schedulerClosed && pair.answers.empty())
+                if (pair.client >= 0 && !requestsKept &&
+                    !handOn(pair.requests, pair.scheduler, now, timeout))
+                    closePair(pair);
+                if (pair.client >= 0 && !answersKept &&
+                    !handOn(pair.answers, pair.client, now, timeout))
+                    closePair(pair);
+                if (pair.schedulerClosed && pair.answers.pieces.empty())
                     closePair(pair);
             }
             pairs.removeIf([](const Pair& pair) { return pair.client < 0; });
@@ -164,7 +236,10 @@ struct SchedulerProxy::Relay {
             std::vector<pollfd> watched{{wake[0], POLLIN, 0},
                                         {connectionsKept ? -1 : listener, POLLIN, 0}};
             for (const Pair& pair : pairs) {
-                watched.push_back({pair.client, POLLIN, 0});
+                // A slow link takes no more from the client than it has handed on, nearly: the
+                // rest waits at the client, as it does behind a slow network.
+                const bool full = link.slow() && !pair.requests.pieces.empty();
+                watched.push_back({pair.client, short(full ? 0 : POLLIN), 0});
                 watched.push_back({pair.schedulerClosed ? -1 : pair.scheduler, POLLIN, 0});
             }
             if (poll(watched.data(), watched.size(), timeout) < 0) {
@@ -180,7 +255,12 @@ struct SchedulerProxy::Relay {
             const qsizetype watchedPairs = pairs.size();
             if ((watched[1].revents & POLLIN) && !holdingConnections()) {
                 const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                const int scheduler = client >= 0 ? connectToScheduler() : -1;
+                // Little taken in before it is handed on, so that the client sees the link slow.
+                if (client >= 0 && link.slow()) {
+                    const int size = link.pieceBytes;
+                    setsockopt(client, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+                }
+                const int scheduler = client >= 0 ? ConnectTo(schedulerAddress) : -1;
                 if (scheduler >= 0)
                     pairs.append(Pair{client, scheduler, {}, {}, false});
                 else if (client >= 0)
@@ -192,19 +272,26 @@ struct SchedulerProxy::Relay {
                 const pollfd& fromClient = watched[size_t(2 + 2 * i)];
                 const pollfd& fromScheduler = watched[size_t(3 + 2 * i)];
                 if (fromClient.revents) {
-                    const ssize_t got = recv(pair.client, buffer, sizeof buffer, 0);
+                    // On a slow link, a piece at a time.
+                    const size_t most = link.slow()
+                                            ? std::min(sizeof buffer, size_t(link.pieceBytes))
+                                            : sizeof buffer;
+                    const ssize_t got = recv(pair.client, buffer, most, 0);
                     if (got <= 0) {
                         closePair(pair);
                         continue;
                     }
-                    pair.requests.append(buffer, got);
+                    enqueue(pair.requests, buffer, got, std::chrono::milliseconds(0), link);
+                    pair.asked += got;
+                    noteAsked(pair.asked);
                 }
                 if (fromScheduler.revents) {
                     const ssize_t got = recv(pair.scheduler, buffer, sizeof buffer, 0);
                     if (got <= 0)
                         pair.schedulerClosed = true;
                     else
-                        pair.answers.push_back({Clock::now() + late, QByteArray(buffer, got)});
+                        enqueue(pair.answers, buffer, got, late, link);
+                    pair.asked = 0;
                 }
             }
         }
@@ -213,10 +300,10 @@ struct SchedulerProxy::Relay {
     }
 };
 
-SchedulerProxy::SchedulerProxy(const QString& socketPath, const QString& schedulerSocket)
+SchedulerProxy::SchedulerProxy(const QString& socketPath, const QString& scheduler)
     : path(socketPath), relay(std::make_unique<Relay>())
 {
-    relay->schedulerSocket = schedulerSocket;
+    relay->schedulerAddress = scheduler;
     sockaddr_un address;
     if (!Address(path, address)) {
         relay->failure = QStringLiteral("socket path too long: %1").arg(path);
@@ -233,9 +320,9 @@ SchedulerProxy::SchedulerProxy(const QString& socketPath, const QString& schedul
     relay->thread = std::thread([relay = relay.get()] { relay->run(); });
 }
 
-SchedulerProxy::SchedulerProxy(const QString& schedulerSocket) : relay(std::make_unique<Relay>())
+SchedulerProxy::SchedulerProxy(const QString& scheduler) : relay(std::make_unique<Relay>())
 {
-    relay->schedulerSocket = schedulerSocket;
+    relay->schedulerAddress = scheduler;
     sockaddr_in& address = relay->loopback;
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -291,6 +378,16 @@ void SchedulerProxy::setDelay(std::chrono::milliseconds delay)
     relay->notify();
 }
 
+void SchedulerProxy::setPace(std::chrono::milliseconds fastest, std::chrono::milliseconds slowest,
+                             int pieceBytes)
+{
+    {
+        const std::lock_guard lock(relay->mutex);
+        relay->pace = {fastest, slowest, std::max(1, pieceBytes)};
+    }
+    relay->notify();
+}
+
 void SchedulerProxy::hold()
 {
     {
@@ -308,6 +405,12 @@ void SchedulerProxy::holdAnswers()
         relay->answersHeld = true;
     }
     relay->notify();
+}
+
+void SchedulerProxy::holdAnswersOnceSent(qsizetype bytes)
+{
+    const std::lock_guard lock(relay->mutex);
+    relay->holdAnswersAfter = bytes;
 }
 
 void SchedulerProxy::holdConnections()
@@ -334,6 +437,7 @@ void SchedulerProxy::release()
     {
         const std::lock_guard lock(relay->mutex);
         relay->answersHeld = false;
+        relay->holdAnswersAfter = 0;
         relay->requestsHeld = false;
         relay->connectionsHeld = false;
     }

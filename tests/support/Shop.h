@@ -16,6 +16,8 @@ public:
     // the counter's own scheduler by its socket, the full server over TCP.
     static QString serverAddress() { return QStringLiteral("127.0.0.1:8631"); }
     static QString fullServerAddress() { return QStringLiteral("127.0.0.1:8632"); }
+    // The print server that asks for a login before it takes a job.
+    static QString loginServerAddress() { return QStringLiteral("127.0.0.1:8633"); }
     static QString socketOf(const QString& scheduler);
     // The folder of a scheduler's files (its log, its spool), by its name.
     static QString folderOf(const QString& scheduler);
@@ -30,6 +32,10 @@ public:
     // Each returns whether it was done.
     static bool switchPrinterOff();
     static bool switchPrinterOn();
+    // While busy, the shop's printer takes its time over a job, to the end of it.
+    static bool keepPrinterBusy(bool busy);
+    // lpadmin with arguments on one scheduler (its queues, its classes), as its administrator.
+    static bool administer(const QString& scheduler, const QStringList& arguments);
     // private-cupsd.sh's action (stop, crash, relaunch --history no…) for one scheduler.
     static bool tellScheduler(const QString& scheduler, const QStringList& action);
 

@@ -14,6 +14,7 @@
 #                                  and no printer's address
 #   shop.sh printer-off DIR        the shop's printer switched off (killed)
 #   shop.sh printer-on DIR         and on again, at the same address, its jobs forgotten
+#                                  (while DIR/printer-busy is there, it takes its time over a job)
 #   shop.sh scheduler DIR NAME ACTION [OPTIONS]
 #                                  private-cupsd.sh's ACTION (stop, crash, relaunch…) for the
 #                                  scheduler NAME
@@ -24,11 +25,19 @@
 #              desk     a class of desk-1 and desk-2, printers of the tests' own backend (see
 #                       test-backend), desk-2 stopped, so that every job goes to desk-1
 #              spare    a printer of the tests' own backend, for a test to set as it needs
+#              secretive  a printer of the tests' own backend that takes five seconds over a job,
+#                       under a policy that tells no one but the server's administrators a job's
+#                       uuid (private-jobs, private-cupsd.sh)
+#              asks-for-login  a printer of the tests' own backend that holds every job until
+#                       someone gives the server a user name and password for it
 #   counter  a counter's own scheduler, on its socket alone:
 #              relay    forwards every job to the server's shop queue, as a queue that the
 #                       desktop made for a shared printer does (CUPS's ipp backend), its default
 #   full     another print server, on 127.0.0.1:8632, whose subscriptions are all taken
 #            (MaxSubscriptions), as other counters' left behind take them:
+#              shop     a printer of the tests' own backend that prints in a second
+#   login    another print server, on 127.0.0.1:8633, that asks for a user name and password
+#            (Basic) before it takes a job, as a shop's server that counts who prints does:
 #              shop     a printer of the tests' own backend that prints in a second
 # More set-ups (a proxy before a server, a server that asks for a login, one that speaks TLS
 # alone) are schedulers and queues added to start, and a line each above.
@@ -38,9 +47,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/loopback-namespace.sh"
 readonly Ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 readonly Marker=.kyusei-shop
-readonly Schedulers=(server counter full)
+readonly Schedulers=(server counter full login)
 readonly ServerAddress=127.0.0.1:8631
 readonly FullAddress=127.0.0.1:8632
+readonly LoginAddress=127.0.0.1:8633
 readonly PrinterPort=8640
 # Subscriptions the full server takes in all.
 readonly SubscriptionsAtMost=4
@@ -78,8 +88,10 @@ add_queue() {
 }
 
 start_printer_of_the_shop() {
-    # A job takes a second, not the quarter of a minute ippeveprinter takes by itself.
-    printf '#!/bin/sh\nsleep 1\n' >"$dir/conf/print-a-page"
+    # A job takes a second, not the quarter of a minute ippeveprinter takes by itself, and as
+    # long as DIR/printer-busy is there: the printer is busy with it.
+    printf '#!/bin/sh\nsleep 1\nwhile [ -e "%s/printer-busy" ]; do sleep 0.1; done\n' "$dir" \
+        >"$dir/conf/print-a-page"
     chmod 755 "$dir/conf/print-a-page"
     start_printer shop "$PrinterPort" -a "$A4Attributes" -c "$dir/conf/print-a-page"
 }
@@ -127,6 +139,8 @@ start() {
     in_scheduler server cupsenable desk
     in_scheduler server cupsaccept desk
     add_queue server spare -v kyusei-test:/sleep=1 -P "$Ppd"
+    add_queue server secretive -v kyusei-test:/sleep=5 -P "$Ppd" -o printer-op-policy=private-jobs
+    add_queue server asks-for-login -v kyusei-test:/exit=auth-required -P "$Ppd"
     in_scheduler server lpadmin -d shop
 
     start_scheduler counter
@@ -137,6 +151,18 @@ start() {
     add_queue full shop -v kyusei-test:/sleep=1 -P "$Ppd"
     in_scheduler full lpadmin -d shop
     fill_subscriptions
+
+    # A login for every operation that makes a job or gives it a document; a client on the
+    # server's own socket is known by its credentials and never asked.
+    start_scheduler login --listen "$LoginAddress" \
+        --set "<Policy login>" \
+        --set "<Limit Create-Job Print-Job Print-URI Validate-Job Send-Document>" \
+        --set "AuthType Basic" --set "Require valid-user" \
+        --set "Order allow,deny" --set "Allow all" --set "</Limit>" \
+        --set "<Limit All>" --set "Order allow,deny" --set "Allow all" --set "</Limit>" \
+        --set "</Policy>" --set "DefaultPolicy login"
+    add_queue login shop -v kyusei-test:/sleep=1 -P "$Ppd"
+    in_scheduler login lpadmin -d shop
 }
 
 stop() {
