@@ -9,7 +9,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QLabel window(QStringLiteral("★九星占い"));
-    QFont font = JapaneseGothicFont();
+    // The title label's font: the first Japanese face, which has every character of it.
+    QFont font = UpToFirstJapaneseFace(JapaneseGothicFont());
     font.setPointSizeF(20.25);
     font.setBold(true);
     window.setFont(font);

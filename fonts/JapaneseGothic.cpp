@@ -1,6 +1,7 @@
 #include "fonts/JapaneseGothic.h"
 
 #include <QFontDatabase>
+#include <QRawFont>
 
 #include <fontconfig/fontconfig.h>
 
@@ -56,6 +57,17 @@ const QStringList& FoundJapaneseGothic()
     return found;
 }
 
+QFont WithEveryJapaneseFace(QFont font)
+{
+    QStringList families = font.families();
+    for (const QString& face : InstalledJapaneseGothic()) {
+        if (!families.contains(face))
+            families.append(face);
+    }
+    font.setFamilies(families);
+    return font;
+}
+
 } // namespace
 
 const QStringList& InstalledJapaneseGothic()
@@ -72,6 +84,38 @@ QFont JapaneseGothicFont()
 {
     QFont font;
     font.setFamilies(InstalledJapaneseGothic());
+    return font;
+}
+
+QFont UpToFirstJapaneseFace(QFont font)
+{
+    if (!JapaneseGothicInstalled())
+        return font;
+    QStringList families = font.families();
+    const qsizetype first = families.indexOf(InstalledJapaneseGothic().first());
+    if (first >= 0 && first + 1 < families.size()) {
+        families.resize(first + 1);
+        font.setFamilies(families);
+    }
+    return font;
+}
+
+QFont FontToDraw(const QFont& font, QStringView text)
+{
+    if (!JapaneseGothicInstalled())
+        return font;
+    QFont first = font;
+    first.setFamilies({InstalledJapaneseGothic().first()});
+    // The face alone, whose characters Qt finds without looking at any other face.
+    const QRawFont face = QRawFont::fromFont(first);
+    for (const char32_t character : text.toUcs4()) {
+        // Line ends and other controls are not drawn.
+        if (QChar::category(character) == QChar::Other_Control ||
+            character == QChar::LineSeparator || character == QChar::ParagraphSeparator)
+            continue;
+        if (!face.supportsCharacter(character))
+            return WithEveryJapaneseFace(font);
+    }
     return font;
 }
 

@@ -23,6 +23,17 @@ bool JapaneseGothicInstalled();
 // has costs such a sort too.
 QFont JapaneseGothicFont();
 
+// font without the faces it names after its first installed Japanese face. Where every character
+// of a text is in that face, it draws the text as font does, without the sort of every installed
+// face, for each script of the text, that Qt has fontconfig do for a font naming faces after its
+// first (some 0.3 ms a sort).
+QFont UpToFirstJapaneseFace(QFont font);
+
+// font where its first Japanese face has every character that text draws; otherwise font with
+// the installed Japanese faces it lacks after its own, the order in which Qt looks for a
+// character's glyph: Noto CJK's Japanese forms before any face fontconfig would choose.
+QFont FontToDraw(const QFont& font, QStringView text);
+
 // Whether any installed font has Japanese glyphs: without one every Japanese text on screen and
 // on paper is boxes.
 bool JapaneseFaceInstalled();

@@ -3,6 +3,7 @@
 #include "fonts/JapaneseGothic.h"
 #include "forms/EnterPressesButton.h"
 #include "forms/Form2.h"
+#include "forms/ListWidth.h"
 #include "forms/MessageBoxes.h"
 #include "forms/Module1.h"
 #include "forms/NameValidator.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,26 +39,10 @@ constexpr QRect MonthListGeometry = TwipsRect(1800, 2640, 600, 2220);
 const QColor Focused(0, 255, 255);
 const QColor Unfocused(255, 255, 255);
 
-// The window's own texts have no character that the first installed Japanese face lacks: a font
-// that names no face after it is drawn without Qt's sort of every installed face for each script
-// of its text (four here), which a font naming more faces pays at its first text. Only the name
-// box keeps them all: a name can have a character that the first face lacks (𠮷).
-QFont OwnTextsFont(QFont font)
-{
-    if (!JapaneseGothicInstalled())
-        return font;
-    QStringList families = font.families();
-    const qsizetype first = families.indexOf(InstalledJapaneseGothic().first());
-    if (first >= 0) {
-        families.resize(first + 1);
-        font.setFamilies(families);
-    }
-    return font;
-}
-
 QFont LabelFont(qreal pointSize)
 {
-    QFont font = OwnTextsFont(JapaneseGothicFont());
+    // The window's own texts have no character that the first Japanese face lacks.
+    QFont font = UpToFirstJapaneseFace(JapaneseGothicFont());
     font.setPointSizeF(pointSize);
     font.setBold(true);
     return font;
@@ -112,7 +98,7 @@ QStringList Numbered(int first, int last, QChar unit)
 Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder() : folder)
 {
     SetFixedDialogFrame(*this, QStringLiteral("九星占い"), TwipsRect(6120, 4140, 4605, 5910));
-    setFont(OwnTextsFont(QApplication::font()));
+    setFont(UpToFirstJapaneseFace(QApplication::font()));
     // The controls in tab order, then the labels that name them.
     createNameBox();
     createDateLists();
@@ -137,7 +123,6 @@ Form1::Form1(const QString& folder) : textsFolder(folder.isEmpty() ? TextsFolder
 void Form1::createNameBox()
 {
     Text1 = new QLineEdit(this);
-    Text1->setFont(QApplication::font());
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("名前"));
     Text1->setValidator(new NameValidator(NameLength, Text1));
@@ -217,6 +202,7 @@ void Form1::createLabels()
 void Form1::connectHandlers()
 {
     connect(Text1, &QLineEdit::textChanged, this, &Form1::TEXT1_CHANGE);
+    connect(Text1, &QLineEdit::textChanged, this, &Form1::fitNameBoxFont);
     Text1->installEventFilter(this);
     for (int index = 0; index < int(List1.size()); ++index) {
         // Once the selection has moved, however it was moved: mouse, keys, Ctrl+click, program.
@@ -243,7 +229,7 @@ Form1::~Form1() = default;
 void Form1::fitControlsToTheirContent()
 {
     for (QListWidget* list : List1) {
-        const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+        const int needed = WidestRowWidth(*list) + 2 * list->frameWidth() +
                            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) +
                            2;
         list->resize(std::max(list->width(), needed), list->height());
@@ -278,11 +264,14 @@ void Form1::fitInstructionAboveTheName()
     const int room = nameRow - Gap - Label2->y();
     const int widest = width() - Twips(120) - Label2->x();
     int labelWidth = Label2->width();
-    while (Label2->heightForWidth(labelWidth) > room && labelWidth < widest)
-        ++labelWidth;
-    if (Label2->heightForWidth(labelWidth) > room)
+    // Each height laid out once: a layout of the instruction's wrapped lines is costly.
+    int needed = Label2->heightForWidth(labelWidth);
+    while (needed > room && labelWidth < widest)
+        needed = Label2->heightForWidth(++labelWidth);
+    if (needed > room) {
         labelWidth = Label2->width();
-    const int needed = Label2->heightForWidth(labelWidth);
+        needed = Label2->heightForWidth(labelWidth);
+    }
     Label2->resize(labelWidth, std::max(Label2->height(), needed));
     pushDown(nameRow, Label2->geometry().bottom() + 1 + Gap - nameRow);
 }
@@ -303,7 +292,7 @@ void Form1::fitListsToWholeRows()
     // Twelve rows hold every month: where the room for a scroll bar would reach the day list,
     // the month list gives it up.
     if (months.geometry().right() + Twips(60) >= List1[2]->x())
-        months.resize(std::max(MonthListGeometry.width(), months.sizeHintForColumn(0) + frame + 2),
+        months.resize(std::max(MonthListGeometry.width(), WidestRowWidth(months) + frame + 2),
                       months.height());
     const int bottom = months.geometry().bottom() + 1;
     pushDown(Command1[0]->y(), bottom + GapAboveStartButton - Command1[0]->y());
@@ -384,8 +373,23 @@ void Form1::Option1_Lostfocus(int index)
                   QApplication::palette().color(QPalette::Button));
 }
 
+// A name with a character that the window's face lacks is drawn in every Japanese face, in their
+// order, as it is printed; any other name in the window's face alone, which draws it the same
+// without the sorts of every installed face that a font of more faces costs.
+void Form1::fitNameBoxFont(const QString& shown)
+{
+    const QFont wanted = FontToDraw(font(), shown);
+    if (Text1->font().families() != wanted.families())
+        Text1->setFont(wanted);
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    // What an input method is composing is drawn before it is in the text.
+    if (watched == Text1 && event->type() == QEvent::InputMethod) {
+        const auto* input = static_cast<QInputMethodEvent*>(event);
+        fitNameBoxFont(Text1->text() + input->commitString() + input->preeditString());
+    }
     const bool gained = event->type() == QEvent::FocusIn;
     if (!gained && event->type() != QEvent::FocusOut)
         return QWidget::eventFilter(watched, event);

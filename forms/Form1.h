@@ -61,6 +61,7 @@ private:
     void fitListsToWholeRows();
     void pushDown(int top, int pixels);
     void focusAfterBox(QWidget* control);
+    void fitNameBoxFont(const QString& shown);
     Form2& form2();
 
     QString textsFolder;

@@ -76,6 +76,10 @@ void Form2::ShowReading(const QStringList& reading)
 {
     // One insertion for the whole reading keeps the cost independent of the earlier lines.
     List1->insertItems(0, reading);
+    // Once a reading has a character that the program's face lacks (a name's 𠮷), the list draws
+    // in every Japanese face, as the reading is printed.
+    if (List1->font().families() == font().families())
+        List1->setFont(FontToDraw(font(), reading.join(QString())));
     // The keys start from the new reading's first line, not from the row of the one before.
     List1->setCurrentRow(0, QItemSelectionModel::Clear);
     List1->scrollToTop();

@@ -9,6 +9,8 @@ int Show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QS
          QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, title, text, buttons, parent);
+    // A name or a path can have a character that the program's face lacks.
+    box.setFont(FontToDraw(box.font(), text));
     box.setTextFormat(Qt::PlainText);
     return box.exec();
 }

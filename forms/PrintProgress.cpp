@@ -1,5 +1,6 @@
 #include "forms/PrintProgress.h"
 
+#include "fonts/JapaneseGothic.h"
 #include "forms/WindowGeometry.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintWords.h"
@@ -59,9 +60,14 @@ void PrintProgress::say(const QString& name, PrintStage now, const PrinterCondit
     stage = now;
     condition = said;
     const ProgressWords words = ProgressWordsOf(printerName, stage, condition);
-    printer->setText(words.printer);
-    state->setText(words.state);
-    printerState->setText(words.printerState.join(QLatin1Char('\n')));
+    // A printer's name and what it says of itself can have any character.
+    const auto show = [this](QLabel* label, const QString& text) {
+        label->setFont(FontToDraw(font(), text));
+        label->setText(text);
+    };
+    show(printer, words.printer);
+    show(state, words.state);
+    show(printerState, words.printerState.join(QLatin1Char('\n')));
     printerState->setVisible(!words.printerState.isEmpty());
     cancelButton->setEnabled(stage != PrintStage::Cancelling);
 }

@@ -15,12 +15,13 @@ struct SeenBox {
     QString text;
     QStringList buttons;
     Qt::TextFormat format = Qt::AutoText;
+    QFont font; // the text's
 };
 
 // What an open box shows.
 inline SeenBox SeenOf(const QMessageBox& box)
 {
-    SeenBox seen{box.windowTitle(), box.text(), {}, box.textFormat()};
+    SeenBox seen{box.windowTitle(), box.text(), {}, box.textFormat(), box.font()};
     for (QAbstractButton* shown : box.buttons())
         seen.buttons.append(shown->text());
     return seen;

@@ -83,9 +83,12 @@ void SetUpApplication(QApplication& app)
 
     // The controls' own text is 9 point: the size the windows' twips geometry is laid out for. The
     // default face has no Japanese glyphs of its own, and fontconfig's choice for them would
-    // take kana from a fixed-width face.
+    // take kana from a fixed-width face. The first Japanese face has every character of the
+    // program's own texts; what comes from elsewhere (a name, a path, a printer's words) is shown
+    // with every Japanese face behind it wherever it needs them (FontToDraw).
     QFont font = QApplication::font();
     font.setFamilies(DefaultFaceFirst(font.family()) + InstalledJapaneseGothic());
+    font = UpToFirstJapaneseFace(font);
     font.setPointSizeF(9);
     QApplication::setFont(font);
 }

@@ -1,3 +1,4 @@
+#include "fonts/JapaneseGothic.h"
 #include "forms/Form2.h"
 #include "startup/Application.h"
 #include "tests/forms/InstalledFaces.h"
@@ -9,6 +10,7 @@
 #include "tests/support/PrivateScheduler.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -89,6 +91,8 @@ private slots:
     void compatibilityIdeographPrintedInItsOwnForm();
     void nameWithCompatibilityIdeographsPrintedAsTyped_data();
     void nameWithCompatibilityIdeographsPrintedAsTyped();
+    void nameShownInThePrintedFaces_data();
+    void nameShownInThePrintedFaces();
 
 private:
     struct Printout {
@@ -301,6 +305,37 @@ void TestNameGlyphs::nameWithCompatibilityIdeographsPrintedAsTyped()
     // The head's empty line gives no text.
     QVERIFY2(lines.size() > 2, qPrintable(lines.join(u'|')));
     QCOMPARE(lines.at(2).trimmed(), headLine.trimmed());
+}
+
+void TestNameGlyphs::nameShownInThePrintedFaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("山田はなこ, in the first face") << QStringLiteral("山田はなこ");
+    QTest::newRow("𠮷田, 𠮷 beyond the IPA faces") << QStringLiteral("𠮷田");
+    QTest::newRow("김, which fontconfig alone gives a Korean face") << QStringLiteral("김");
+}
+
+// The name typed, asked about and shown in the reading is drawn in the faces that print it: with
+// every Japanese face behind the first where it has a character beyond that one, in their order,
+// not in whatever face fontconfig would find for the character alone.
+void TestNameGlyphs::nameShownInThePrintedFaces()
+{
+    QFETCH(QString, name);
+    const QStringList printed = FacesDrawing(name, JapaneseGothicFont());
+    WriteReadingOf19790101(folder.path(), OneLine);
+    driver.open(folder.path(), QString());
+    // As the input method composes it, before it is committed.
+    QInputMethodEvent composing(name, {});
+    QApplication::sendEvent(driver.text1(), &composing);
+    QCOMPARE(FacesDrawing(name, driver.text1()->font()), printed);
+    CommitText(driver.text1(), name);
+    QCOMPARE(driver.text1()->text(), name);
+    QCOMPARE(FacesDrawing(name, driver.text1()->font()), printed);
+    const SeenBox asked = driver.start(QMessageBox::Ok);
+    QVERIFY2(asked.text.contains(name), qPrintable(asked.text));
+    QCOMPARE(FacesDrawing(name, asked.font), printed);
+    QVERIFY(driver.form2() && driver.form2()->isVisible());
+    QCOMPARE(FacesDrawing(name, driver.resultList()->font()), printed);
 }
 
 QTEST_MAIN(TestNameGlyphs)
