@@ -206,9 +206,11 @@ void JobFollower::renewWhenDue()
     ippDelete(response);
 }
 
+// The job's own subscription ends with the job, whatever becomes of it: only the printer's is
+// the follower's to give back.
 void JobFollower::unsubscribe()
 {
-    cancel(jobEvents);
+    jobEvents.id = 0;
     cancel(printerEvents);
 }
 

@@ -68,7 +68,7 @@ class JobFollower
 {
 public:
     JobFollower(SchedulerConnection& scheduler, const char* queue);
-    // Cancels the subscriptions.
+    // Cancels the printer's subscription.
     ~JobFollower();
     JobFollower(const JobFollower&) = delete;
     JobFollower& operator=(const JobFollower&) = delete;
@@ -88,7 +88,7 @@ public:
     Completion completion();
     // The scheduler the job was forwarded to, as the queue's device names it; empty if none.
     QString nextServer() const;
-    // Cancels the subscriptions now; the job's end is known.
+    // Cancels the printer's subscription now; the job's own ends with the job.
     void unsubscribe();
 
 private:
