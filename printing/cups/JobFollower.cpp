@@ -182,11 +182,18 @@ bool JobFollower::follow(int job)
     if (Succeeded(response))
         jobUuid = Uri(response, "job-uuid");
     ippDelete(response);
-    if (jobUuid.isEmpty())
-        return false;
-    if (printerEvents.id)
-        jobEvents.id = createSubscription(IPP_OP_CREATE_JOB_SUBSCRIPTIONS);
-    return true;
+    return !jobUuid.isEmpty();
+}
+
+// A job at a member of a class: the class's subscription hears neither the job's events there
+// nor the member's, and the job's own subscription does, where the scheduler offers one. It
+// ends with the job.
+void JobFollower::subscribeToTheJob()
+{
+    if (jobSubscriptionAsked || !printerEvents.id)
+        return;
+    jobSubscriptionAsked = true;
+    jobEvents.id = createSubscription(IPP_OP_CREATE_JOB_SUBSCRIPTIONS);
 }
 
 void JobFollower::renewWhenDue()
@@ -456,12 +463,15 @@ bool JobFollower::askOnTheJob(JobLook& seen)
         ippFindAttribute(response, "job-printer-state-reasons", IPP_TAG_KEYWORD);
     job.printerReasons = Keywords(printerReasons);
     job.processed = ippFindAttribute(response, "time-at-processing", IPP_TAG_INTEGER) != nullptr;
+    // The printer that prints it: a member, where the queue is a class.
+    const QByteArray actual = Uri(response, "job-printer-uri-actual");
+    const QString printer = actual.isEmpty() ? QString::fromUtf8(queue) : PrinterNamed(actual);
+    if (job.state == IPP_JSTATE_PROCESSING && printer != QString::fromUtf8(queue))
+        subscribeToTheJob();
     // What the job says of its printer holds while it is there, and at its end; it says nothing
     // in the moment the job starts.
     if (job.state >= IPP_JSTATE_PROCESSING && printerReasons) {
-        const QByteArray actual = Uri(response, "job-printer-uri-actual");
-        notePrinterReasons(actual.isEmpty() ? QString::fromUtf8(queue) : PrinterNamed(actual),
-                           job.printerReasons);
+        notePrinterReasons(printer, job.printerReasons);
         forwarded = forwarded || SaysForwarded(job.printerReasons);
         if (job.state == IPP_JSTATE_PROCESSING)
             seen.jobPrinter =

@@ -76,8 +76,8 @@ public:
     // Before the job is sent, so that none of its printer's events is missed. Where the
     // scheduler takes no subscription, the job is followed by its answers alone.
     void subscribe();
-    // The job once sent: its uuid is read, and its own events subscribed to where the scheduler
-    // offers it. False when the scheduler did not answer, or did not say which job it is.
+    // The job once sent: its uuid is read. False when the scheduler did not answer, or did not
+    // say which job it is.
     bool follow(int job);
     // Pulls the events since the last look, and asks on the job and its printer.
     JobLook look();
@@ -101,6 +101,7 @@ private:
     enum class Pull { Heard, Gone, Foreign, NoAnswer };
     static bool Restarted(Pull pulled);
     int createSubscription(ipp_op_t operation);
+    void subscribeToTheJob();
     void renewWhenDue();
     void cancel(Subscription& subscription);
     Pull pullEvents();
@@ -123,6 +124,7 @@ private:
     QByteArray token; // the subscriptions' user data: tells their events from another's
     Subscription printerEvents;
     Subscription jobEvents{0, 1, true};
+    bool jobSubscriptionAsked = false;
     QElapsedTimer renewed;
     int jobId = 0;
     QByteArray jobUuid;

@@ -252,12 +252,8 @@ void TestPrintFollow::noSubscriptionOutlivesItsJob()
     } else {
         QCOMPARE(run.told, told.isEmpty() ? QStringList() : QStringList{told});
     }
-    // Rented for minutes while the job lasted: its printer's, and its own, which lasts as long
-    // as the job does.
+    // Rented for minutes while the job lasted.
     QVERIFY2(!whilePrinting.isEmpty(), "the program followed its job without a subscription");
-    QVERIFY2(std::any_of(whilePrinting.cbegin(), whilePrinting.cend(),
-                         [](const HeldSubscription& subscription) { return subscription.job; }),
-             "the program did not subscribe to its job's own events");
     for (const HeldSubscription& subscription : std::as_const(whilePrinting)) {
         if (!subscription.job)
             QVERIFY2(subscription.leaseSeconds > 0 && subscription.leaseSeconds <= LeaseAtMost,

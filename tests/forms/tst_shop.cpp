@@ -182,10 +182,20 @@ void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs()
     QFETCH(QString, condition);
     QFETCH(PrintFailure, told);
     QVERIFY(Shop::administer(QStringLiteral("server"), {"-p", Member, "-v", member}));
+    // The job's own subscription, which the class's cannot replace: its events at the member.
+    bool ownSubscription = false;
 
     const CounterRun run = CounterProgram::print(
         CounterProgram::environment(Shop::serverAddress(), home->path(), QStringLiteral("desk")),
-        {}, {}, 60s);
+        {},
+        [&](const QString& shown, qint64) {
+            if (ownSubscription || !shown.startsWith(QStringLiteral("状態：印刷")))
+                return;
+            const AskingScheduler atTheServer(Shop::socketOf(QStringLiteral("server")));
+            for (const HeldSubscription& subscription : HeldSubscriptions(QStringLiteral("desk")))
+                ownSubscription = ownSubscription || subscription.job;
+        },
+        60s);
 
     QVERIFY2(run.ended, qPrintable(run.story()));
     if (!condition.isEmpty()) {
@@ -194,6 +204,7 @@ void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs()
     }
     QCOMPARE(run.told, QStringList{ReadingPrintFailureText(told)});
     QVERIFY(!run.reset);
+    QVERIFY2(ownSubscription, "no subscription of the job's own while it printed");
     Note(QStringLiteral("class desk, member %1").arg(QLatin1String(QTest::currentDataTag())), run,
          QStringLiteral("job at the member %1").arg(Member));
 }
