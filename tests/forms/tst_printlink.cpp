@@ -11,8 +11,6 @@
 #include "tests/support/WindowControls.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -313,20 +311,15 @@ void TestPrintLink::cancelWhileThePrinterIsLookedFor()
     // Within the bound, each; together longer than the program's own watch on the job.
     proxy->setDelay(4s);
 
-    // The questions the scheduler has answered, as its own log has them.
-    const auto answered = [] {
-        QFile log(QFileInfo(qEnvironmentVariable("CUPS_SERVERROOT")).path() +
-                  QStringLiteral("/log/access_log"));
-        return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : qsizetype(-1);
-    };
-    qsizetype answeredAtThePress = -1;
+    // The questions asked of the scheduler so far, as the proxy saw them begin.
+    qsizetype askedAtThePress = -1;
 
     const SeenRun seen = WatchPrintRun(
         driver,
         [&](QWidget& progress, SeenRun& run) {
             if (!run.shown.contains(CancelPressed) &&
                 StateShown(progress) == QStringLiteral("状態：プリンターを確認しています")) {
-                answeredAtThePress = answered();
+                askedAtThePress = proxy->requests();
                 PressCancel(progress, run);
             }
         },
@@ -335,11 +328,10 @@ void TestPrintLink::cancelWhileThePrinterIsLookedFor()
     QVERIFY2(seen.shown.contains(CancelPressed), qPrintable(seen.shown.join(QLatin1Char(' '))));
     QVERIFY(!seen.gaveUp);
     // Nothing is asked after the question on its way when 中止 was pressed.
-    QVERIFY(answeredAtThePress >= 0);
-    QVERIFY2(
-        answered() - answeredAtThePress <= 1,
-        qPrintable(
-            QStringLiteral("%1 questions after the press").arg(answered() - answeredAtThePress)));
+    QVERIFY(askedAtThePress > 0);
+    QVERIFY2(proxy->requests() == askedAtThePress,
+             qPrintable(QStringLiteral("%1 questions after the press")
+                            .arg(proxy->requests() - askedAtThePress)));
     QCOMPARE(seen.shown.mid(seen.shown.indexOf(CancelPressed) + 1),
              QStringList{QStringLiteral("状態：取り消しています")});
     QCOMPARE(seen.told, QStringList{});

@@ -121,6 +121,7 @@ struct SchedulerProxy::Relay {
     std::minstd_rand jitter{20240601};
     bool answersHeld = false;
     qsizetype holdAnswersAfter = 0; // bytes of one request; none when 0
+    qsizetype requestsBegun = 0;    // every request's first line seen so far
     bool requestsHeld = false;
     bool connectionsHeld = false;
     // While connections are held, the proxy's own connection that fills the listener's queue.
@@ -154,9 +155,10 @@ struct SchedulerProxy::Relay {
     }
 
     // Answers are held from now on where a client has asked what was waited for.
-    void noteAsked(qsizetype asked)
+    void noteAsked(qsizetype asked, qsizetype begun)
     {
         const std::lock_guard lock(mutex);
+        requestsBegun += begun;
         if (holdAnswersAfter > 0 && asked >= holdAnswersAfter) {
             answersHeld = true;
             holdAnswersAfter = 0;
@@ -283,7 +285,7 @@ struct SchedulerProxy::Relay {
                     }
                     enqueue(pair.requests, buffer, got, std::chrono::milliseconds(0), link);
                     pair.asked += got;
-                    noteAsked(pair.asked);
+                    noteAsked(pair.asked, QByteArrayView(buffer, got).count("POST "));
                 }
                 if (fromScheduler.revents) {
                     const ssize_t got = recv(pair.scheduler, buffer, sizeof buffer, 0);
@@ -405,6 +407,12 @@ void SchedulerProxy::holdAnswers()
         relay->answersHeld = true;
     }
     relay->notify();
+}
+
+qsizetype SchedulerProxy::requests() const
+{
+    const std::lock_guard lock(relay->mutex);
+    return relay->requestsBegun;
 }
 
 void SchedulerProxy::holdAnswersOnceSent(qsizetype bytes)
