@@ -257,11 +257,6 @@ struct SchedulerProxy::Relay {
             const qsizetype watchedPairs = pairs.size();
             if ((watched[1].revents & POLLIN) && !holdingConnections()) {
                 const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                // Little taken in before it is handed on, so that the client sees the link slow.
-                if (client >= 0 && link.slow()) {
-                    const int size = link.pieceBytes;
-                    setsockopt(client, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-                }
                 const int scheduler = client >= 0 ? ConnectTo(schedulerAddress) : -1;
                 if (scheduler >= 0)
                     pairs.append(Pair{client, scheduler, {}, {}, false});
@@ -386,6 +381,12 @@ void SchedulerProxy::setPace(std::chrono::milliseconds fastest, std::chrono::mil
     {
         const std::lock_guard lock(relay->mutex);
         relay->pace = {fastest, slowest, std::max(1, pieceBytes)};
+    }
+    // Connections taken from now on take in little before it is handed on, so that the client
+    // sees the link slow: what it sends waits at its end, as behind a slow network.
+    if (relay->onLoopbackPort() && slowest.count() > 0) {
+        const int size = std::max(1, pieceBytes);
+        setsockopt(relay->listener, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     }
     relay->notify();
 }
