@@ -280,7 +280,7 @@ bool JobFollower::takeEvent(ipp_t* response, ipp_attribute_t*& attribute, Subscr
     }
     if (subscriptionId != from.id)
         return true;
-    if (data != token)
+    if (!isOurs(data))
         return false;
     if (sequence < from.nextSequence)
         return true;
@@ -301,6 +301,34 @@ bool JobFollower::takeEvent(ipp_t* response, ipp_attribute_t*& attribute, Subscr
                                  QStringLiteral("job-canceled-at-device"));
     eventSeen = JobStatus{state, reasons, {}, printerReasons};
     return true;
+}
+
+// Whether the scheduler holds the subscription as the one this follower made, by its user data.
+JobFollower::Pull JobFollower::stillOurs(const Subscription& subscription)
+{
+    ipp_t* request = NewRequest(IPP_OP_GET_SUBSCRIPTION_ATTRIBUTES, "printer-uri", printerUri);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id",
+                  subscription.id);
+    AskFor(request, {"notify-user-data"});
+    scheduler.startExchange();
+    ipp_t* response = cupsDoRequest(scheduler.http(), request, "/");
+    if (!response)
+        return Pull::NoAnswer;
+    QByteArray data;
+    if (ipp_attribute_t* attribute =
+            ippFindAttribute(response, "notify-user-data", IPP_TAG_STRING)) {
+        int length = 0;
+        const void* bytes = ippGetOctetString(attribute, 0, &length);
+        data = QByteArray(static_cast<const char*>(bytes), length);
+    }
+    const bool ours = Succeeded(response) && isOurs(data);
+    ippDelete(response);
+    return ours ? Pull::Heard : Pull::SubscriptionGone;
+}
+
+bool JobFollower::isOurs(const QByteArray& userData) const
+{
+    return userData == token;
 }
 
 JobFollower::Pull JobFollower::pull(Subscription& subscription)
@@ -373,6 +401,16 @@ JobLook JobFollower::look()
         if (!seen.answered)
             return seen;
     }
+    // Gone without a word of its end: a scheduler that started again since, and gave the
+    // subscription's number to another's that has no events yet, is told by the subscription.
+    if (!seen.job && !seen.restarted && printerEvents.id &&
+        !(eventSeen && eventSeen->state >= IPP_JSTATE_CANCELED)) {
+        const Pull still = stillOurs(printerEvents);
+        seen.answered = still != Pull::NoAnswer;
+        seen.restarted = still == Pull::SubscriptionGone;
+        if (!seen.answered)
+            return seen;
+    }
     askOnThePrinter(seen);
     return seen;
 }
@@ -403,11 +441,13 @@ bool JobFollower::askOnTheJob(JobLook& seen)
     job.state = ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
     job.reasons = Keywords(ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD));
     job.message = Text(response, "job-state-message");
-    job.printerReasons =
-        Keywords(ippFindAttribute(response, "job-printer-state-reasons", IPP_TAG_KEYWORD));
+    ipp_attribute_t* printerReasons =
+        ippFindAttribute(response, "job-printer-state-reasons", IPP_TAG_KEYWORD);
+    job.printerReasons = Keywords(printerReasons);
     job.processed = ippFindAttribute(response, "time-at-processing", IPP_TAG_INTEGER) != nullptr;
-    // What the job says of its printer holds while it is there, and at its end.
-    if (job.state >= IPP_JSTATE_PROCESSING) {
+    // What the job says of its printer holds while it is there, and at its end; it says nothing
+    // in the moment the job starts.
+    if (job.state >= IPP_JSTATE_PROCESSING && printerReasons) {
         const QByteArray actual = Uri(response, "job-printer-uri-actual");
         notePrinterReasons(actual.isEmpty() ? QString::fromUtf8(queue) : PrinterNamed(actual),
                            job.printerReasons);

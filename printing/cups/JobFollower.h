@@ -103,6 +103,10 @@ private:
     void cancel(Subscription& subscription);
     Pull pullEvents();
     Pull pull(Subscription& subscription);
+    Pull stillOurs(const Subscription& subscription);
+    // Whether a subscription's user data is that of this follower's: another client's under
+    // the same number, after a restart, is not.
+    bool isOurs(const QByteArray& userData) const;
     bool takeEvent(ipp_t* response, ipp_attribute_t*& attribute, Subscription& from);
     // The parts of one look.
     bool askOnTheJob(JobLook& seen);

@@ -12,15 +12,28 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace
 {
 
 const QString CounterArgument = QStringLiteral("--print-at-a-counter");
+
+// The program printing at a counter now, for the test's side to act on.
+QProcess* Current = nullptr;
+
+void Tell(const QByteArray& what)
+{
+    if (Current)
+        Current->write(what + '\n');
+}
 
 // One line of the program's report: what, when, and the text with its line ends escaped.
 void Say(const QString& what, qint64 at, const QString& text = {})
@@ -79,6 +92,26 @@ int PrintAtTheCounter(std::chrono::milliseconds limit)
     QStringList told;
     QString last;
     bool gaveUp = false;
+    bool quit = false;
+    // What the test's side has the clerk do, a line each.
+    QSocketNotifier asked(0, QSocketNotifier::Read);
+    QObject::connect(&asked, &QSocketNotifier::activated, &asked, [&] {
+        char line[64] = {};
+        if (!fgets(line, sizeof line, stdin)) {
+            asked.setEnabled(false);
+            return;
+        }
+        const QByteArray what = QByteArray(line).trimmed();
+        if (what == "quit") {
+            Say(QStringLiteral("quit"), clock.elapsed());
+            quit = true;
+        } else if (what == "cancel") {
+            if (auto* progress = qobject_cast<QWidget*>(QApplication::activeModalWidget())) {
+                Say(QStringLiteral("cancel"), clock.elapsed());
+                QTest::mouseClick(ProgressCancel(*progress), Qt::LeftButton);
+            }
+        }
+    });
     const QDeadlineTimer deadline(limit);
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
@@ -102,7 +135,12 @@ int PrintAtTheCounter(std::chrono::milliseconds limit)
     watch.start(20);
     clock.start();
     QTest::mouseClick(driver.printButton(), Qt::LeftButton);
-    const bool over = driver.waitForPrintRun(int(limit.count()) + 60000);
+    const bool over = QTest::qWaitFor(
+        [&] {
+            return quit ||
+                   (driver.printButton()->isEnabled() && !QApplication::activeModalWidget());
+        },
+        int(limit.count()) + 60000);
     watch.stop();
     const bool reset = driver.form1()->isVisible() && driver.text1()->text().isEmpty();
     Say(reset ? QStringLiteral("reset") : QStringLiteral("kept"), clock.elapsed());
@@ -196,6 +234,8 @@ CounterRun CounterProgram::print(const QProcessEnvironment& environment, const Q
         run.told.append(QStringLiteral("(the program did not start)"));
         return run;
     }
+    Current = &program;
+    const auto noLonger = qScopeGuard([] { Current = nullptr; });
     if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; },
                          int(limit.count()) + 90000)) {
         program.kill();
@@ -205,6 +245,16 @@ CounterRun CounterProgram::print(const QProcessEnvironment& environment, const Q
     while (program.canReadLine())
         take(Line(program.readLine()));
     return run;
+}
+
+void CounterProgram::pressCancel()
+{
+    Tell("cancel");
+}
+
+void CounterProgram::quit()
+{
+    Tell("quit");
 }
 
 std::optional<int> CounterProgram::runIfAsked(const QStringList& arguments)

@@ -39,6 +39,10 @@ public:
     static CounterRun print(const QProcessEnvironment& environment, const QStringList& wrapper,
                             const std::function<void(const QString& shown, qint64 at)>& shown,
                             std::chrono::milliseconds limit);
+    // From within shown: the clerk presses 中止 on the box; the program's session ends in the
+    // middle of the print (its event loop ends, asking no window), and the program with it.
+    static void pressCancel();
+    static void quit();
     // The environment of a counter: this process's, with CUPS_SERVER set to server (none when
     // empty), HOME set to home, and PRINTER set to queue (none when empty: the scheduler's
     // default).

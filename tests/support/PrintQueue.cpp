@@ -200,3 +200,40 @@ bool PrintQueue::administer(int operation, int job) const
     ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, job ? "/jobs/" : "/admin/"));
     return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
+
+QList<HeldSubscription> HeldSubscriptions(const QString& queue)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", queue.toUtf8().constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_SUBSCRIPTIONS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddBoolean(request, IPP_TAG_OPERATION, "my-subscriptions", 0);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QList<HeldSubscription> held;
+    for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute;
+         attribute = ippNextAttribute(response)) {
+        if (ippGetGroupTag(attribute) != IPP_TAG_SUBSCRIPTION || !ippGetName(attribute))
+            continue;
+        // One subscription's attributes, up to the next one's.
+        HeldSubscription subscription;
+        for (; attribute && ippGetGroupTag(attribute) == IPP_TAG_SUBSCRIPTION &&
+               ippGetName(attribute);
+             attribute = ippNextAttribute(response)) {
+            const QByteArray name = ippGetName(attribute);
+            if (name == "notify-subscription-id")
+                subscription.id = ippGetInteger(attribute, 0);
+            else if (name == "notify-lease-duration")
+                subscription.leaseSeconds = ippGetInteger(attribute, 0);
+            else if (name == "notify-job-id")
+                subscription.job = ippGetInteger(attribute, 0);
+        }
+        held.append(subscription);
+        if (!attribute)
+            break;
+    }
+    ippDelete(response);
+    return held;
+}

@@ -44,6 +44,17 @@ private:
     QString queueName;
 };
 
+// A subscription the scheduler holds, anyone's, as Get-Subscriptions lists it.
+struct HeldSubscription {
+    int id = 0;
+    int leaseSeconds = 0; // 0: leased for good
+    int job = 0;          // the job it is of, or 0 for a printer's
+};
+
+// Every subscription the scheduler holds on queue's printer and its jobs, not only this
+// process's (my-subscriptions false).
+QList<HeldSubscription> HeldSubscriptions(const QString& queue);
+
 // Makes another queue the default for this process while it lives, as a user's PRINTER
 // setting does; an empty name leaves the scheduler's default.
 class DefaultQueue

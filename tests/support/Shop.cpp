@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <cups/cups.h>
 
 namespace
@@ -50,6 +51,26 @@ bool Shop::switchPrinterOff()
 bool Shop::switchPrinterOn()
 {
     return act({QStringLiteral("printer-on"), Folder()});
+}
+
+bool Shop::keepPrinterBusy(bool busy)
+{
+    QFile flag(QDir(Folder()).filePath(QStringLiteral("printer-busy")));
+    return busy ? flag.open(QIODevice::WriteOnly) : (!flag.exists() || flag.remove());
+}
+
+bool Shop::administer(const QString& scheduler, const QStringList& arguments)
+{
+    QProcess lpadmin;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVER"), socketOf(scheduler));
+    environment.insert(QStringLiteral("CUPS_SERVERROOT"),
+                       QDir(folderOf(scheduler)).filePath(QStringLiteral("conf")));
+    lpadmin.setProcessEnvironment(environment);
+    lpadmin.setProcessChannelMode(QProcess::ForwardedChannels);
+    lpadmin.start(QStringLiteral("/usr/sbin/lpadmin"), arguments);
+    return lpadmin.waitForFinished(30000) && lpadmin.exitStatus() == QProcess::NormalExit &&
+           lpadmin.exitCode() == 0;
 }
 
 bool Shop::tellScheduler(const QString& scheduler, const QStringList& action)

@@ -32,6 +32,10 @@ public:
     // Each returns whether it was done.
     static bool switchPrinterOff();
     static bool switchPrinterOn();
+    // While busy, the shop's printer takes its time over a job, to the end of it.
+    static bool keepPrinterBusy(bool busy);
+    // lpadmin with arguments on one scheduler (its queues, its classes), as its administrator.
+    static bool administer(const QString& scheduler, const QStringList& arguments);
     // private-cupsd.sh's action (stop, crash, relaunch --history no…) for one scheduler.
     static bool tellScheduler(const QString& scheduler, const QStringList& action);
 

@@ -11,12 +11,14 @@
 #   private-cupsd.sh crash DIR                 kills it and its backends at once, as a crash or a
 #                                              power cut does: nothing unsaved is written
 #   private-cupsd.sh relaunch DIR [--history yes|no] [--saves-after SECONDS]
-#                                 [--max-request-size BYTES]
+#                                 [--max-request-size BYTES] [--set 'DIRECTIVE VALUE']...
 #                                              starts it again on what DIR holds, keeping (yes) or
 #                                              not keeping (no) the history of ended jobs,
 #                                              writing what changed to disk SECONDS after (30,
 #                                              as CUPS does by default), and refusing requests
-#                                              larger than BYTES (0: any size, the default)
+#                                              larger than BYTES (0: any size, the default);
+#                                              --set puts a line of cupsd.conf in the place of
+#                                              the directive's own
 #
 # Clients reach it with CUPS_SERVER=DIR/sock and CUPS_SERVERROOT=DIR/conf, PRINTER and LPDEST
 # unset. Its queues, each made from the generic PDF driver and writing its PDF to DIR/out/NAME.pdf
@@ -60,7 +62,9 @@
 #                        backend does before it takes the job for completed
 # and one that cannot be reached:
 #   unreachable          a network printer (socket://) on a port of this machine no one listens on
-# With --no-queues it has none at all, and so no default either.
+# With --no-queues it has none at all, and so no default either. Besides its own policy, for every
+# queue, it has private-jobs, for a queue to be set to (printer-op-policy), under which no one but
+# its administrators, who are authenticated, is told a job's uuid.
 set -euo pipefail
 
 # Debian installs the scheduler and the tools that set it up in /usr/sbin, which is not in a
@@ -179,6 +183,11 @@ relaunch() {
         sed -i '/^MaxRequestSize /d' "$dir/conf/cupsd.conf"
         echo "MaxRequestSize $max_request_size" >>"$dir/conf/cupsd.conf"
     fi
+    local setting
+    for setting in "${settings[@]}"; do
+        sed -i "/^${setting%% *} /d" "$dir/conf/cupsd.conf"
+        echo "$setting" >>"$dir/conf/cupsd.conf"
+    done
     launch
 }
 
@@ -211,6 +220,16 @@ DefaultPolicy allow-all
 <Policy allow-all>
   JobPrivateAccess all
   JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
+  <Limit All>
+    Order deny,allow
+    Allow all
+  </Limit>
+</Policy>
+<Policy private-jobs>
+  JobPrivateAccess @SYSTEM
+  JobPrivateValues job-uuid
   SubscriptionPrivateAccess all
   SubscriptionPrivateValues none
   <Limit All>

@@ -14,6 +14,7 @@
 #                                  and no printer's address
 #   shop.sh printer-off DIR        the shop's printer switched off (killed)
 #   shop.sh printer-on DIR         and on again, at the same address, its jobs forgotten
+#                                  (while DIR/printer-busy is there, it takes its time over a job)
 #   shop.sh scheduler DIR NAME ACTION [OPTIONS]
 #                                  private-cupsd.sh's ACTION (stop, crash, relaunch…) for the
 #                                  scheduler NAME
@@ -24,6 +25,9 @@
 #              desk     a class of desk-1 and desk-2, printers of the tests' own backend (see
 #                       test-backend), desk-2 stopped, so that every job goes to desk-1
 #              spare    a printer of the tests' own backend, for a test to set as it needs
+#              secretive  a printer of the tests' own backend that takes five seconds over a job,
+#                       under a policy that tells no one but the server's administrators a job's
+#                       uuid (private-jobs, private-cupsd.sh)
 #              asks-for-login  a printer of the tests' own backend that holds every job until
 #                       someone gives the server a user name and password for it
 #   counter  a counter's own scheduler, on its socket alone:
@@ -84,8 +88,10 @@ add_queue() {
 }
 
 start_printer_of_the_shop() {
-    # A job takes a second, not the quarter of a minute ippeveprinter takes by itself.
-    printf '#!/bin/sh\nsleep 1\n' >"$dir/conf/print-a-page"
+    # A job takes a second, not the quarter of a minute ippeveprinter takes by itself, and as
+    # long as DIR/printer-busy is there: the printer is busy with it.
+    printf '#!/bin/sh\nsleep 1\nwhile [ -e "%s/printer-busy" ]; do sleep 0.1; done\n' "$dir" \
+        >"$dir/conf/print-a-page"
     chmod 755 "$dir/conf/print-a-page"
     start_printer shop "$PrinterPort" -a "$A4Attributes" -c "$dir/conf/print-a-page"
 }
@@ -133,6 +139,7 @@ start() {
     in_scheduler server cupsenable desk
     in_scheduler server cupsaccept desk
     add_queue server spare -v kyusei-test:/sleep=1 -P "$Ppd"
+    add_queue server secretive -v kyusei-test:/sleep=5 -P "$Ppd" -o printer-op-policy=private-jobs
     add_queue server asks-for-login -v kyusei-test:/exit=auth-required -P "$Ppd"
     in_scheduler server lpadmin -d shop
 
