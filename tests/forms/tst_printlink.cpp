@@ -328,9 +328,10 @@ void TestPrintLink::cancelWhileThePrinterIsLookedFor()
 
     QVERIFY2(seen.shown.contains(CancelPressed), qPrintable(seen.shown.join(QLatin1Char(' '))));
     QVERIFY(!seen.gaveUp);
-    // Nothing is asked after the question on its way when 中止 was pressed.
+    // Nothing is asked after the question on its way when 中止 was pressed, which may reach the
+    // proxy only after the press.
     QVERIFY(askedAtThePress > 0);
-    QVERIFY2(proxy->requests() == askedAtThePress,
+    QVERIFY2(proxy->requests() - askedAtThePress <= 1,
              qPrintable(QStringLiteral("%1 questions after the press")
                             .arg(proxy->requests() - askedAtThePress)));
     QCOMPARE(seen.shown.mid(seen.shown.indexOf(CancelPressed) + 1),
