@@ -47,6 +47,9 @@ public:
     // What was kept back goes on, in order, and connections are taken again.
     void release();
 
+    // The requests clients have begun to send through it so far, all told.
+    qsizetype requests() const;
+
 private:
     struct Relay;
     QString path;
