@@ -150,8 +150,12 @@ void TestPrintLink::aSlowLinkPrintsOnce()
 void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack_data()
 {
     QTest::addColumn<bool>("answerToTheDocument"); // silent from then on, else once it prints
-    QTest::newRow("silent once the job prints, heard again past the bound") << false;
-    QTest::newRow("the answer to the document held past the bound") << true;
+    QTest::addColumn<bool>("bothWays"); // nothing reaches the scheduler either, the take-back too
+    QTest::newRow("silent once the job prints, heard again past the bound") << false << false;
+    QTest::newRow("the answer to the document held past the bound") << true << false;
+    // Only a take-back that reached the scheduler ends the job before the user reads of it.
+    QTest::newRow("the link dead both ways once the job prints, back past the bound")
+        << false << true;
 }
 
 // A scheduler silent for the bound is given up on, and the job it had is taken back as soon as
@@ -160,6 +164,7 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack_data()
 void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
 {
     QFETCH(bool, answerToTheDocument);
+    QFETCH(bool, bothWays);
     const PrintQueue hang(QStringLiteral("hang"));
     const int before = hang.lastJob();
     const DefaultQueue chosen(QStringLiteral("hang"));
@@ -176,7 +181,10 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
         [&](QWidget& progress, SeenRun&) {
             if (!silent.isValid() && !answerToTheDocument &&
                 StateShown(progress) == QStringLiteral("状態：印刷中")) {
-                proxy->holdAnswers();
+                if (bothWays)
+                    proxy->hold();
+                else
+                    proxy->holdAnswers();
                 silent.start();
             }
             if (!silent.isValid() && answerToTheDocument && !hang.jobsAfter(before).isEmpty())
@@ -202,7 +210,8 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
              qPrintable(QStringLiteral("%1 s said, %2 ms waited").arg(seconds).arg(waited)));
     const QList<int> jobs = hang.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);
-    QCOMPARE(hang.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
+    // Taken back by the time the user read so, not by anything after.
+    QCOMPARE(hang.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
     VerifyKept(driver);
 }
 
