@@ -129,7 +129,8 @@ QByteArray LinePrinter::takeDocument()
 std::optional<PrintFailure> LinePrinter::start()
 {
     // In memory: the program itself writes no customer's reading to a file. The copy sent to
-    // the printer is the scheduler's to keep in its spool, for as long as its settings say.
+    // the printer is in the scheduler's spool until the print system removes it there, once the
+    // job's end is told, where the scheduler's policy lets it (README).
     document.open(QIODevice::WriteOnly);
     // A PDF of its own, not Qt's print engine, which would ask the printing system itself.
     printer = std::make_unique<QPdfWriter>(&document);

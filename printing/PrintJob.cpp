@@ -21,8 +21,9 @@ constexpr std::chrono::seconds Unheard(LibcupsOwnWaitSeconds + SchedulerAnswerSe
 // What the program's end waits for the thread of a job still running: long enough for a
 // take-back already on its way to have its answer, within the bound of its exchange.
 constexpr int QuitWaitMilliseconds = SchedulerAnswerSeconds * 1000;
-// A thread inside one of libcups' waits when given up on returns at the connection's next look,
-// every quarter of a second; the program's end waits this long for it.
+// A thread inside one of libcups' waits when given up on returns once that wait's bound runs
+// out; the program's end waits this long more, and leaves a thread still waiting to the end of
+// the process.
 constexpr int GiveUpMilliseconds = 500;
 
 // A step of the print system's job, on its thread. Whatever goes wrong in the print system ends

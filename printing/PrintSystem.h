@@ -77,8 +77,8 @@ signals:
 
 // The part of printing that talks to the printing system, a plugin beside the executable that
 // the program loads at its first print, so that it starts without libcups and all it brings. Once
-// the program gives up on a job (QThread::requestInterruption of its thread), every wait of the
-// job ends early.
+// the program gives up on a job (QThread::requestInterruption of its thread), the job's own waits
+// end early and it takes back what it sent; libcups' waits end within their bound.
 class PrintSystem
 {
 public:

@@ -147,13 +147,16 @@ QStringList InWords(const QStringList& told)
     return said;
 }
 
-// What CUPS said of the failure, in brackets: its own detail, else its reasons in words; nothing
-// when it said nothing a person need read.
+// What CUPS said of the failure, in brackets: its own detail, else its reasons in words (for a
+// printer's error the other way round); nothing when it said nothing a person need read.
 QString InBrackets(const PrintFailure& failure)
 {
-    QStringList said = InWords({failure.detail});
+    // A printer's message is often only what CUPS's backend is doing (Waiting for job to
+    // complete.).
+    const bool reasonsFirst = failure.kind == PrintFailure::Kind::PrinterError;
+    QStringList said = InWords(reasonsFirst ? failure.reasons : QStringList{failure.detail});
     if (said.isEmpty())
-        said = InWords(failure.reasons);
+        said = InWords(reasonsFirst ? QStringList{failure.detail} : failure.reasons);
     if (said.isEmpty())
         return QString();
     return QStringLiteral("（%1）").arg(said.join(QStringLiteral("、")));

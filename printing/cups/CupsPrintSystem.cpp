@@ -98,8 +98,9 @@ public:
     bool cancelledWithin(std::chrono::milliseconds interval);
 
 private:
-    // Whether a wait for the scheduler ends early: the program has given up on the job, or has
-    // cancelled it while nothing was sent, with nothing to take back.
+    // Whether no further question is asked: the program has given up on the job, or has
+    // cancelled it while nothing was sent, with nothing to take back. Looked at between two
+    // exchanges.
     bool givenUp();
     void endLooking(const PrintFailure& failure);
 
@@ -478,7 +479,7 @@ CupsPrintJob::CupsPrintJob()
     : scheduler([this] { return givenUp(); },
                 [this] {
                     exchangeStarted(scheduler.server());
-                    // A cancel queued meanwhile comes in before the exchange, and its waits end.
+                    // A cancel queued meanwhile comes in before the exchange.
                     QCoreApplication::processEvents();
                 })
 {

@@ -182,11 +182,18 @@ bool JobFollower::follow(int job)
     if (Succeeded(response))
         jobUuid = Uri(response, "job-uuid");
     ippDelete(response);
-    if (jobUuid.isEmpty())
-        return false;
-    if (printerEvents.id)
-        jobEvents.id = createSubscription(IPP_OP_CREATE_JOB_SUBSCRIPTIONS);
-    return true;
+    return !jobUuid.isEmpty();
+}
+
+// A job at a member of a class: the class's subscription hears neither the job's events there
+// nor the member's, and the job's own subscription does, where the scheduler offers one. It
+// ends with the job.
+void JobFollower::subscribeToTheJob()
+{
+    if (jobSubscriptionAsked || !printerEvents.id)
+        return;
+    jobSubscriptionAsked = true;
+    jobEvents.id = createSubscription(IPP_OP_CREATE_JOB_SUBSCRIPTIONS);
 }
 
 void JobFollower::renewWhenDue()
@@ -206,9 +213,11 @@ void JobFollower::renewWhenDue()
     ippDelete(response);
 }
 
+// The job's own subscription ends with the job, whatever becomes of it: only the printer's is
+// the follower's to give back.
 void JobFollower::unsubscribe()
 {
-    cancel(jobEvents);
+    jobEvents.id = 0;
     cancel(printerEvents);
 }
 
@@ -323,7 +332,7 @@ JobFollower::Pull JobFollower::stillOurs(const Subscription& subscription)
     }
     const bool ours = Succeeded(response) && isOurs(data);
     ippDelete(response);
-    return ours ? Pull::Heard : Pull::SubscriptionGone;
+    return ours ? Pull::Heard : Pull::Foreign;
 }
 
 bool JobFollower::isOurs(const QByteArray& userData) const
@@ -343,13 +352,13 @@ JobFollower::Pull JobFollower::pull(Subscription& subscription)
     if (!response)
         return Pull::NoAnswer;
     if (!Succeeded(response)) {
-        // Not found, or another's now: the scheduler gave its number again.
+        // Not found, or another's now.
         const ipp_status_t status = ippGetStatusCode(response);
         const bool gone = status == IPP_STATUS_ERROR_NOT_FOUND ||
                           status == IPP_STATUS_ERROR_FORBIDDEN ||
                           status == IPP_STATUS_ERROR_NOT_AUTHORIZED;
         ippDelete(response);
-        return gone ? Pull::SubscriptionGone : Pull::Heard;
+        return gone ? Pull::Gone : Pull::Heard;
     }
     bool foreign = false;
     for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute;) {
@@ -359,11 +368,12 @@ JobFollower::Pull JobFollower::pull(Subscription& subscription)
             attribute = ippNextAttribute(response);
     }
     ippDelete(response);
-    return foreign ? Pull::SubscriptionGone : Pull::Heard;
+    return foreign ? Pull::Foreign : Pull::Heard;
 }
 
-// The queue's events, then the job's. CUPS ends a job's subscription as the job ends: its
-// going says nothing of a restart, unless another's events come under its number.
+// The queue's events, then the job's. The queue's subscription gone, or another's under its
+// number, says that the scheduler started again; the job's goes as the job ends, and says so
+// only when another's events come under its number.
 JobFollower::Pull JobFollower::pullEvents()
 {
     Pull pulled = Pull::Heard;
@@ -373,13 +383,21 @@ JobFollower::Pull JobFollower::pullEvents()
             return pulled;
     }
     if (jobEvents.id) {
-        const bool foreign = pull(jobEvents) == Pull::SubscriptionGone && jobEvents.id;
-        // Gone with its job, or another's: not pulled again either way.
-        jobEvents.id = 0;
-        if (foreign)
-            pulled = Pull::SubscriptionGone;
+        const Pull own = pull(jobEvents);
+        if (own == Pull::NoAnswer)
+            return own;
+        if (own != Pull::Heard)
+            jobEvents.id = 0;
+        if (own == Pull::Foreign)
+            pulled = own;
     }
     return pulled;
+}
+
+// Whether an answer says the scheduler no longer holds the subscriptions made before.
+bool JobFollower::Restarted(Pull pulled)
+{
+    return pulled == Pull::Gone || pulled == Pull::Foreign;
 }
 
 JobLook JobFollower::look()
@@ -389,7 +407,7 @@ JobLook JobFollower::look()
     if (printerEvents.id || jobEvents.id) {
         const Pull pulled = pullEvents();
         seen.answered = pulled != Pull::NoAnswer;
-        seen.restarted = pulled == Pull::SubscriptionGone;
+        seen.restarted = Restarted(pulled);
     }
     if (!seen.answered || !askOnTheJob(seen))
         return seen;
@@ -397,7 +415,7 @@ JobLook JobFollower::look()
     if (!seen.job && !seen.restarted && printerEvents.id) {
         const Pull pulled = pullEvents();
         seen.answered = pulled != Pull::NoAnswer;
-        seen.restarted = pulled == Pull::SubscriptionGone;
+        seen.restarted = Restarted(pulled);
         if (!seen.answered)
             return seen;
     }
@@ -407,7 +425,7 @@ JobLook JobFollower::look()
         !(eventSeen && eventSeen->state >= IPP_JSTATE_CANCELED)) {
         const Pull still = stillOurs(printerEvents);
         seen.answered = still != Pull::NoAnswer;
-        seen.restarted = still == Pull::SubscriptionGone;
+        seen.restarted = Restarted(still);
         if (!seen.answered)
             return seen;
     }
@@ -445,12 +463,15 @@ bool JobFollower::askOnTheJob(JobLook& seen)
         ippFindAttribute(response, "job-printer-state-reasons", IPP_TAG_KEYWORD);
     job.printerReasons = Keywords(printerReasons);
     job.processed = ippFindAttribute(response, "time-at-processing", IPP_TAG_INTEGER) != nullptr;
+    // The printer that prints it: a member, where the queue is a class.
+    const QByteArray actual = Uri(response, "job-printer-uri-actual");
+    const QString printer = actual.isEmpty() ? QString::fromUtf8(queue) : PrinterNamed(actual);
+    if (job.state == IPP_JSTATE_PROCESSING && printer != QString::fromUtf8(queue))
+        subscribeToTheJob();
     // What the job says of its printer holds while it is there, and at its end; it says nothing
     // in the moment the job starts.
     if (job.state >= IPP_JSTATE_PROCESSING && printerReasons) {
-        const QByteArray actual = Uri(response, "job-printer-uri-actual");
-        notePrinterReasons(actual.isEmpty() ? QString::fromUtf8(queue) : PrinterNamed(actual),
-                           job.printerReasons);
+        notePrinterReasons(printer, job.printerReasons);
         forwarded = forwarded || SaysForwarded(job.printerReasons);
         if (job.state == IPP_JSTATE_PROCESSING)
             seen.jobPrinter =

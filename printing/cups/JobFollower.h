@@ -68,7 +68,7 @@ class JobFollower
 {
 public:
     JobFollower(SchedulerConnection& scheduler, const char* queue);
-    // Cancels the subscriptions.
+    // Cancels the printer's subscription.
     ~JobFollower();
     JobFollower(const JobFollower&) = delete;
     JobFollower& operator=(const JobFollower&) = delete;
@@ -76,8 +76,8 @@ public:
     // Before the job is sent, so that none of its printer's events is missed. Where the
     // scheduler takes no subscription, the job is followed by its answers alone.
     void subscribe();
-    // The job once sent: its uuid is read, and its own events subscribed to where the scheduler
-    // offers it. False when the scheduler did not answer, or did not say which job it is.
+    // The job once sent: its uuid is read. False when the scheduler did not answer, or did not
+    // say which job it is.
     bool follow(int job);
     // Pulls the events since the last look, and asks on the job and its printer.
     JobLook look();
@@ -88,7 +88,7 @@ public:
     Completion completion();
     // The scheduler the job was forwarded to, as the queue's device names it; empty if none.
     QString nextServer() const;
-    // Cancels the subscriptions now; the job's end is known.
+    // Cancels the printer's subscription now; the job's own ends with the job.
     void unsubscribe();
 
 private:
@@ -97,8 +97,11 @@ private:
         int nextSequence = 1;
         bool forJob = false;
     };
-    enum class Pull { Heard, SubscriptionGone, NoAnswer };
+    // What came of a pull: events, none, the subscription gone, or another's under its number.
+    enum class Pull { Heard, Gone, Foreign, NoAnswer };
+    static bool Restarted(Pull pulled);
     int createSubscription(ipp_op_t operation);
+    void subscribeToTheJob();
     void renewWhenDue();
     void cancel(Subscription& subscription);
     Pull pullEvents();
@@ -121,6 +124,7 @@ private:
     QByteArray token; // the subscriptions' user data: tells their events from another's
     Subscription printerEvents;
     Subscription jobEvents{0, 1, true};
+    bool jobSubscriptionAsked = false;
     QElapsedTimer renewed;
     int jobId = 0;
     QByteArray jobUuid;

@@ -21,17 +21,6 @@ QString RemoteServer()
     return QStringLiteral("%1:%2").arg(QString::fromUtf8(host), QString::number(ippPort()));
 }
 
-// Whether libcups asked for a password on this thread since the exchange started.
-thread_local bool LoginAsked = false;
-
-// libcups' own asks on the terminal the program was started from, and waits there: this one
-// notes that a login was wanted, and gives none.
-const char* RefuseLogin(const char*, http_t*, const char*, const char*, void*)
-{
-    LoginAsked = true;
-    return nullptr;
-}
-
 // The bytes written on the connection that the other side has not taken yet; -1 if unknown.
 int Unsent(http_t* http)
 {
@@ -57,7 +46,7 @@ bool SchedulerConnection::open()
 {
     // On the thread of the exchanges: the callback and the server are the calling thread's, as
     // is everything libcups keeps.
-    cupsSetPasswordCB2(&RefuseLogin, nullptr);
+    cupsSetPasswordCB2(&SchedulerConnection::refuseLogin, this);
     remote = RemoteServer();
     startExchange();
     connection = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
@@ -85,25 +74,35 @@ void SchedulerConnection::startExchange()
     gaveUp = false;
     connectTimedOut = false;
     unsent = -1;
-    LoginAsked = false;
+    loginAsked = false;
     exchangeStarted();
 }
 
 // libcups asks only after a whole bound of silence, unless the scheduler is still taking what
 // was sent to it: a document on a slow link leaves the computer for longer than the bound, and
-// the answer comes after it. Some of it still unsent, but less than at the last look, is the
-// scheduler heard; all of it taken, the scheduler owes the answer.
+// the answer comes after it. Less unsent than at the last look is the scheduler heard; the last
+// of it may have gone just now, so the answer is owed a whole bound from this look, and only
+// silence after that, with all of it taken, gives up.
 int SchedulerConnection::keepWaiting(http_t* http, void* self)
 {
     auto* connection = static_cast<SchedulerConnection*>(self);
     const int unsent = Unsent(http);
-    if (unsent > 0 && unsent < connection->unsent) {
+    if (unsent >= 0 && unsent < connection->unsent) {
         connection->unsent = unsent;
         connection->exchangeStarted();
         return 1;
     }
     connection->gaveUp = true;
     return 0;
+}
+
+// libcups' own asks on the terminal the program was started from, and waits there: this one
+// notes that a login was wanted, and gives none.
+const char* SchedulerConnection::refuseLogin(const char*, http_t*, const char*, const char*,
+                                             void* self)
+{
+    static_cast<SchedulerConnection*>(self)->loginAsked = true;
+    return nullptr;
 }
 
 void SchedulerConnection::sentAPiece()
@@ -138,7 +137,7 @@ PrintFailure SchedulerConnection::failure() const
                                     : QString::fromUtf8(cupsLastErrorString());
     PrintFailure failure{Kind::SchedulerError, {}, said};
     failure.server = remote;
-    if (LoginAsked || cupsLastError() == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED)
+    if (loginAsked || cupsLastError() == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED)
         failure.kind = Kind::LoginNeeded;
     else if (cupsLastError() == IPP_STATUS_ERROR_CUPS_PKI)
         failure.kind = Kind::EncryptionFailed;

@@ -47,6 +47,8 @@ public:
 
 private:
     static int keepWaiting(http_t* http, void* self);
+    static const char* refuseLogin(const char* prompt, http_t* http, const char* method,
+                                   const char* resource, void* self);
 
     const std::function<bool()> cancelled;
     const std::function<void()> exchangeStarted;
@@ -56,5 +58,8 @@ private:
     QElapsedTimer unansweredClock; // since the first exchange the scheduler has not answered
     bool gaveUp = false;
     bool connectTimedOut = false;
+    // libcups asked for a password in this exchange. The callback is the job's thread's, and
+    // stays set for it: the thread ends before the connection goes.
+    bool loginAsked = false;
     int unsent = -1; // bytes left unsent at the last look in this exchange; -1: none looked at
 };

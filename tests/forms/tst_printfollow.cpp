@@ -90,6 +90,19 @@ int PrintAsAnotherClient(const QString& queue)
                          0, nullptr);
 }
 
+// A request of another client's on queue's printer.
+ipp_t* AnotherClientsRequest(ipp_op_t operation, const QString& queue)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", queue.toUtf8().constData());
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 "another");
+    return request;
+}
+
 QString Said(const PrintFailure& failure)
 {
     return ReadingPrintFailureText(failure);
@@ -203,13 +216,24 @@ void TestPrintFollow::noSubscriptionOutlivesItsJob()
     QFETCH(QString, ending);
     QFETCH(QString, told);
     const bool silent = ending == QStringLiteral("silent");
+    // Only those made for this job are the program's.
+    QList<int> before;
+    for (const HeldSubscription& subscription : HeldSubscriptions(queue))
+        before.append(subscription.id);
+    const auto made = [&before, &queue] {
+        QList<HeldSubscription> since = HeldSubscriptions(queue);
+        since.removeIf([&before](const HeldSubscription& subscription) {
+            return before.contains(subscription.id);
+        });
+        return since;
+    };
     QList<HeldSubscription> whilePrinting;
     bool acted = false;
     const CounterRun run = print(queue, silent, [&](const QString& shown, qint64) {
         if (acted || !shown.startsWith(Printing))
             return;
         acted = true;
-        whilePrinting = HeldSubscriptions(queue);
+        whilePrinting = made();
         if (ending == QStringLiteral("cancel"))
             CounterProgram::pressCancel();
         else if (ending == QStringLiteral("quit"))
@@ -228,14 +252,14 @@ void TestPrintFollow::noSubscriptionOutlivesItsJob()
     } else {
         QCOMPARE(run.told, told.isEmpty() ? QStringList() : QStringList{told});
     }
-    // Rented for minutes while the job lasted: its printer's, and its own.
+    // Rented for minutes while the job lasted.
     QVERIFY2(!whilePrinting.isEmpty(), "the program followed its job without a subscription");
     for (const HeldSubscription& subscription : std::as_const(whilePrinting)) {
         if (!subscription.job)
             QVERIFY2(subscription.leaseSeconds > 0 && subscription.leaseSeconds <= LeaseAtMost,
                      qPrintable(QString::number(subscription.leaseSeconds)));
     }
-    const QList<HeldSubscription> left = HeldSubscriptions(queue);
+    const QList<HeldSubscription> left = made();
     if (!silent) {
         QCOMPARE(left.size(), 0);
         return;
@@ -468,6 +492,7 @@ void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart(
     restartScheduler({"--saves-after", "3600"});
     const QString queue = QStringLiteral("hang");
     QList<int> ours;
+    QList<int> others;
     bool restarted = false;
     const CounterRun run = print(queue, true, [&](const QString& shown, qint64) {
         if (restarted || !shown.startsWith(Printing))
@@ -482,13 +507,7 @@ void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart(
         cupsSetServer(qgetenv("CUPS_SERVER").constData());
         // Another client's, until every number of the program's is taken.
         for (int taken = 0; taken < *std::max_element(ours.begin(), ours.end());) {
-            char uri[HTTP_MAX_URI];
-            httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                             "/printers/%s", queue.toUtf8().constData());
-            ipp_t* request = ippNewRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                         "another");
+            ipp_t* request = AnotherClientsRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, queue);
             ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method",
                          nullptr, "ippget");
             ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr,
@@ -499,10 +518,17 @@ void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart(
             ippDelete(response);
             if (!taken)
                 break;
+            others.append(taken);
         }
         proxy->release();
     });
 
+    // The other client gives its subscriptions back.
+    for (int other : std::as_const(others)) {
+        ipp_t* request = AnotherClientsRequest(IPP_OP_CANCEL_SUBSCRIPTION, queue);
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", other);
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    }
     QVERIFY2(restarted && !ours.isEmpty(), qPrintable(run.story()));
     QVERIFY2(run.ended, qPrintable(run.story()));
     QCOMPARE(run.told, QStringList{Said({PrintFailure::Kind::JobLost, queue})});

@@ -107,7 +107,7 @@ void TestPrintLink::aSlowLinkPrintsOnce_data()
     QTest::addColumn<int>("fastest"); // milliseconds a piece of 2 KB takes, at least
     QTest::addColumn<int>("slowest"); // and at most
     QTest::newRow("every piece 0.3 to 0.6 s late") << 300 << 600;
-    // An answer of several pieces takes longer than any one wait, and the document too.
+    // An answer of several pieces takes longer than any one wait.
     QTest::newRow("every piece 0.6 to 1.2 s late") << 600 << 1200;
 }
 
@@ -140,7 +140,7 @@ void TestPrintLink::aSlowLinkPrintsOnce()
     const SeenRun seen = WatchPrintRun(driver, {}, 240s);
 
     QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
-    QCOMPARE(seen.told, QStringList{Done});
+    QVERIFY2(seen.told == QStringList{Done}, qPrintable(seen.told.join(QLatin1Char('|'))));
     const QList<int> jobs = a4.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(a4.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_COMPLETED));
@@ -171,6 +171,7 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
         proxy->holdAnswersOnceSent(4096);
 
     QElapsedTimer silent;
+    qsizetype askedWhenSilent = 0;
     const SeenRun seen = WatchPrintRun(
         driver,
         [&](QWidget& progress, SeenRun&) {
@@ -179,9 +180,16 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
                 proxy->holdAnswers();
                 silent.start();
             }
-            if (!silent.isValid() && answerToTheDocument && !hang.jobsAfter(before).isEmpty())
+            if (!silent.isValid() && answerToTheDocument && proxy->holdingAnswers()) {
                 silent.start();
-            if (silent.isValid() && silent.elapsed() >= heardAgain.count() * 1000)
+                askedWhenSilent = proxy->requests();
+            }
+            // The document's answer is owed a whole bound after the last of it left, which the
+            // program knows only to within a bound: heard again once it asks for the take-back.
+            const bool takingBack = answerToTheDocument
+                                        ? proxy->requests() > askedWhenSilent
+                                        : silent.elapsed() >= heardAgain.count() * 1000;
+            if (silent.isValid() && takingBack)
                 proxy->release();
         },
         60s);
@@ -210,8 +218,9 @@ void TestPrintLink::theDocumentRefusedIsTold_data()
 {
     QTest::addColumn<int>("delay"); // milliseconds, for every answer
     QTest::newRow("at once") << 0;
-    // Each answer heard gives the wait for the next its own bound.
-    QTest::newRow("slowly, each answer within the bound") << 3000;
+    // Each answer heard gives the wait for the next its own bound: the document's exchange,
+    // its late 100 Continue and then the refusal, lasts longer than one bound.
+    QTest::newRow("slowly, each answer within the bound") << 4000;
 }
 
 // A scheduler that takes the job and then refuses its document, as one does a request larger
@@ -311,17 +320,28 @@ void TestPrintLink::cancelWhileThePrinterIsLookedFor()
     // Within the bound, each; together longer than the program's own watch on the job.
     proxy->setDelay(4s);
 
+    // The questions asked of the scheduler so far, as the proxy saw them begin.
+    qsizetype askedAtThePress = -1;
+
     const SeenRun seen = WatchPrintRun(
         driver,
         [&](QWidget& progress, SeenRun& run) {
             if (!run.shown.contains(CancelPressed) &&
-                StateShown(progress) == QStringLiteral("状態：プリンターを確認しています"))
+                StateShown(progress) == QStringLiteral("状態：プリンターを確認しています")) {
+                askedAtThePress = proxy->requests();
                 PressCancel(progress, run);
+            }
         },
         60s);
 
     QVERIFY2(seen.shown.contains(CancelPressed), qPrintable(seen.shown.join(QLatin1Char(' '))));
     QVERIFY(!seen.gaveUp);
+    // Nothing is asked after the question on its way when 中止 was pressed, which may reach the
+    // proxy only after the press.
+    QVERIFY(askedAtThePress > 0);
+    QVERIFY2(proxy->requests() - askedAtThePress <= 1,
+             qPrintable(QStringLiteral("%1 questions after the press")
+                            .arg(proxy->requests() - askedAtThePress)));
     QCOMPARE(seen.shown.mid(seen.shown.indexOf(CancelPressed) + 1),
              QStringList{QStringLiteral("状態：取り消しています")});
     QCOMPARE(seen.told, QStringList{});

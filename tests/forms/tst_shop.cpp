@@ -68,6 +68,7 @@ private slots:
     void theClassMembersConditionIsToldAsALocalPrintersIs_data();
     void theClassMembersConditionIsToldAsALocalPrintersIs();
     void aJobLostBeyondTheServerIsNotTakenForPrinted();
+    void theServersPrinterTroubleIsToldAtTheCounter();
     void theServersPrinterNeedNotBeReachedFromTheCounter();
     void aServerWithoutRoomForSubscriptionsTellsTheEndTruly_data();
     void aServerWithoutRoomForSubscriptionsTellsTheEndTruly();
@@ -97,6 +98,10 @@ void TestShop::cleanup()
     // A new driver clears what the backend of a job before set.
     QVERIFY(
         Shop::administer(QStringLiteral("server"), {"-p", Member, "-v", MemberPrints, "-P", Ppd}));
+    QVERIFY(Shop::administer(QStringLiteral("server"),
+                             {"-p", "spare", "-v", "kyusei-test:/sleep=1", "-P", Ppd}));
+    // The counter's queue keeps what it last heard of the server's printer.
+    QVERIFY(Shop::administer(QStringLiteral("counter"), {"-p", "relay-spare", "-P", Ppd}));
 }
 
 void TestShop::printsAtTheShop_data()
@@ -137,6 +142,9 @@ void TestShop::printsAtTheShop()
     QVERIFY(run.reset);
     if (onThePrinter)
         QCOMPARE(Shop::received().size(), before + 1);
+    Note(QLatin1String(QTest::currentDataTag()), run,
+         onThePrinter ? QStringLiteral("printed by the shop's printer")
+                      : QStringLiteral("printed by the class's member"));
 }
 
 void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs_data()
@@ -174,10 +182,20 @@ void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs()
     QFETCH(QString, condition);
     QFETCH(PrintFailure, told);
     QVERIFY(Shop::administer(QStringLiteral("server"), {"-p", Member, "-v", member}));
+    // The job's own subscription, which the class's cannot replace: its events at the member.
+    bool ownSubscription = false;
 
     const CounterRun run = CounterProgram::print(
         CounterProgram::environment(Shop::serverAddress(), home->path(), QStringLiteral("desk")),
-        {}, {}, 60s);
+        {},
+        [&](const QString& shown, qint64) {
+            if (ownSubscription || !shown.startsWith(QStringLiteral("状態：印刷")))
+                return;
+            const AskingScheduler atTheServer(Shop::socketOf(QStringLiteral("server")));
+            for (const HeldSubscription& subscription : HeldSubscriptions(QStringLiteral("desk")))
+                ownSubscription = ownSubscription || subscription.job;
+        },
+        60s);
 
     QVERIFY2(run.ended, qPrintable(run.story()));
     if (!condition.isEmpty()) {
@@ -186,6 +204,7 @@ void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs()
     }
     QCOMPARE(run.told, QStringList{ReadingPrintFailureText(told)});
     QVERIFY(!run.reset);
+    QVERIFY2(ownSubscription, "no subscription of the job's own while it printed");
     Note(QStringLiteral("class desk, member %1").arg(QLatin1String(QTest::currentDataTag())), run,
          QStringLiteral("job at the member %1").arg(Member));
 }
@@ -225,6 +244,43 @@ void TestShop::aJobLostBeyondTheServerIsNotTakenForPrinted()
     QVERIFY(!run.reset);
     Note(QStringLiteral("counter's queue relay → server's shop, the printer off and on mid-job"),
          run, QStringLiteral("server job completed, its printer forgot it; nothing printed"));
+}
+
+// The counter's queue passes the job to the print server, whose printer runs out of paper:
+// what the server says of its printer reaches the counter's queue, and the box says it as a
+// local printer's; the job is taken back at the counter, and with it at the server.
+void TestShop::theServersPrinterTroubleIsToldAtTheCounter()
+{
+    QVERIFY(
+        Shop::administer(QStringLiteral("server"),
+                         {"-p", "spare", "-v", "kyusei-test:/set=media-empty-error/sleep=600"}));
+    const QString queue = QStringLiteral("relay-spare");
+    const int before = [] {
+        const AskingScheduler atTheServer(Shop::socketOf(QStringLiteral("server")));
+        return PrintQueue(QStringLiteral("spare")).lastJob();
+    }();
+
+    const CounterRun run = CounterProgram::print(
+        CounterProgram::environment(Shop::socketOf(QStringLiteral("counter")), home->path(), queue),
+        {}, {}, 60s);
+
+    QVERIFY2(run.ended, qPrintable(run.story()));
+    const qint64 shown = run.firstShown(QStringLiteral("プリンターの状態：用紙がありません"));
+    QVERIFY2(shown >= 0 && shown < 10000, qPrintable(run.story()));
+    QCOMPARE(run.told, QStringList{ReadingPrintFailureText({PrintFailure::Kind::PrinterError,
+                                                            queue,
+                                                            {},
+                                                            PrintFailure::SentJob::TakenBack,
+                                                            {"media-empty-error"}})});
+    // Nothing left to print at the server once the paper is back.
+    const AskingScheduler atTheServer(Shop::socketOf(QStringLiteral("server")));
+    const PrintQueue spare(QStringLiteral("spare"));
+    const QList<int> atServer = spare.jobsAfter(before);
+    QCOMPARE(atServer.size(), 1);
+    QCOMPARE(spare.waitUntilDone(atServer.first()), std::optional<int>(IPP_JSTATE_CANCELED));
+    QVERIFY(!run.reset);
+    Note(QStringLiteral("counter's queue relay-spare → server's spare, out of paper"), run,
+         QStringLiteral("server's printer out of paper; the job taken back at both"));
 }
 
 // The counter reaches the print server by its socket, in a network of its own: the printer's

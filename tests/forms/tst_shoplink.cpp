@@ -52,6 +52,7 @@ private slots:
     void init();
     void cleanup();
 
+    void aSlowLinkPrintsOnce_data();
     void aSlowLinkPrintsOnce();
     void aStalledLinkIsToldTruly();
     void aLoginIsToldNeverAsked();
@@ -121,19 +122,33 @@ std::pair<int, QString> TestShopLink::lp(const QString& server, const QStringLis
 
 // Every piece of every answer late, and every piece of the document: lp prints through such a
 // link, and so does the program, once, telling the clerk it has.
+void TestShopLink::aSlowLinkPrintsOnce_data()
+{
+    QTest::addColumn<int>("fastest"); // milliseconds a piece takes, at least
+    QTest::addColumn<int>("slowest"); // and at most
+    QTest::addColumn<int>("piece");   // bytes
+    QTest::newRow("every piece of 2 KB 0.3 to 0.6 s late") << 300 << 600 << 2048;
+    // The document takes longer to leave the counter than any one wait, and the answer to it
+    // comes only after it.
+    QTest::newRow("every piece of 1 KB 0.6 to 1.2 s late") << 600 << 1200 << 1024;
+}
+
 void TestShopLink::aSlowLinkPrintsOnce()
 {
-    proxy->setPace(300ms, 600ms);
+    QFETCH(int, fastest);
+    QFETCH(int, slowest);
+    QFETCH(int, piece);
+    proxy->setPace(std::chrono::milliseconds(fastest), std::chrono::milliseconds(slowest), piece);
     const qsizetype before = Shop::received().size();
     const auto [lpExit, lpSaid] = lp(proxy->socketPath());
     QVERIFY2(lpExit == 0, qPrintable(lpSaid));
     QVERIFY(QTest::qWaitFor([&] { return Shop::received().size() == before + 1; }, 60000));
 
     const CounterRun run = CounterProgram::print(
-        CounterProgram::environment(proxy->socketPath(), home->path()), {}, {}, 180s);
+        CounterProgram::environment(proxy->socketPath(), home->path()), {}, {}, 240s);
 
     QVERIFY2(run.ended, qPrintable(run.story()));
-    QCOMPARE(run.told, QStringList{Done});
+    QVERIFY2(run.told == QStringList{Done}, qPrintable(run.story()));
     QVERIFY(run.reset);
     QCOMPARE(Shop::received().size(), before + 2);
 }

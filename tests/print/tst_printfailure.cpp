@@ -144,6 +144,14 @@ void TestPrintFailure::saysWhatWentWrong_data()
         {Kind::PrinterError, q, {}, SentJob::TakenBack, {"media-empty-error"}},
         "プリンター「a4/"
         "kyusei」がエラーを知らせています（用紙がありません）。\n送った印刷は取り消しました。");
+    row("printer error, with its queue's message only what CUPS's backend is doing",
+        {Kind::PrinterError,
+         q,
+         "Waiting for job to complete.",
+         SentJob::TakenBack,
+         {"media-empty-error"}},
+        "プリンター「a4/kyusei」がエラーを知らせています（用紙がありません）。\n"
+        "送った印刷は取り消しました。");
     row("printer error, the document left at it",
         {Kind::PrinterError, q, {}, SentJob::Kept, {"media-empty-error"}},
         "プリンター「a4/kyusei」がエラーを知らせています（用紙がありません）。\n"

@@ -121,6 +121,7 @@ struct SchedulerProxy::Relay {
     std::minstd_rand jitter{20240601};
     bool answersHeld = false;
     qsizetype holdAnswersAfter = 0; // bytes of one request; none when 0
+    qsizetype requestsBegun = 0;    // every request's first line seen so far
     bool requestsHeld = false;
     bool connectionsHeld = false;
     // While connections are held, the proxy's own connection that fills the listener's queue.
@@ -154,9 +155,10 @@ struct SchedulerProxy::Relay {
     }
 
     // Answers are held from now on where a client has asked what was waited for.
-    void noteAsked(qsizetype asked)
+    void noteAsked(qsizetype asked, qsizetype begun)
     {
         const std::lock_guard lock(mutex);
+        requestsBegun += begun;
         if (holdAnswersAfter > 0 && asked >= holdAnswersAfter) {
             answersHeld = true;
             holdAnswersAfter = 0;
@@ -255,11 +257,6 @@ struct SchedulerProxy::Relay {
             const qsizetype watchedPairs = pairs.size();
             if ((watched[1].revents & POLLIN) && !holdingConnections()) {
                 const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                // Little taken in before it is handed on, so that the client sees the link slow.
-                if (client >= 0 && link.slow()) {
-                    const int size = link.pieceBytes;
-                    setsockopt(client, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-                }
                 const int scheduler = client >= 0 ? ConnectTo(schedulerAddress) : -1;
                 if (scheduler >= 0)
                     pairs.append(Pair{client, scheduler, {}, {}, false});
@@ -283,7 +280,7 @@ struct SchedulerProxy::Relay {
                     }
                     enqueue(pair.requests, buffer, got, std::chrono::milliseconds(0), link);
                     pair.asked += got;
-                    noteAsked(pair.asked);
+                    noteAsked(pair.asked, QByteArrayView(buffer, got).count("POST "));
                 }
                 if (fromScheduler.revents) {
                     const ssize_t got = recv(pair.scheduler, buffer, sizeof buffer, 0);
@@ -385,6 +382,12 @@ void SchedulerProxy::setPace(std::chrono::milliseconds fastest, std::chrono::mil
         const std::lock_guard lock(relay->mutex);
         relay->pace = {fastest, slowest, std::max(1, pieceBytes)};
     }
+    // Connections taken from now on take in little before it is handed on, so that the client
+    // sees the link slow: what it sends waits at its end, as behind a slow network.
+    if (relay->onLoopbackPort() && slowest.count() > 0) {
+        const int size = std::max(1, pieceBytes);
+        setsockopt(relay->listener, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
     relay->notify();
 }
 
@@ -405,6 +408,18 @@ void SchedulerProxy::holdAnswers()
         relay->answersHeld = true;
     }
     relay->notify();
+}
+
+qsizetype SchedulerProxy::requests() const
+{
+    const std::lock_guard lock(relay->mutex);
+    return relay->requestsBegun;
+}
+
+bool SchedulerProxy::holdingAnswers() const
+{
+    const std::lock_guard lock(relay->mutex);
+    return relay->answersHeld;
 }
 
 void SchedulerProxy::holdAnswersOnceSent(qsizetype bytes)

@@ -47,6 +47,11 @@ public:
     // What was kept back goes on, in order, and connections are taken again.
     void release();
 
+    // The requests clients have begun to send through it so far, all told.
+    qsizetype requests() const;
+    // Whether answers are kept back now.
+    bool holdingAnswers() const;
+
 private:
     struct Relay;
     QString path;

@@ -33,6 +33,7 @@
 #   counter  a counter's own scheduler, on its socket alone:
 #              relay    forwards every job to the server's shop queue, as a queue that the
 #                       desktop made for a shared printer does (CUPS's ipp backend), its default
+#              relay-spare  forwards to the server's spare queue in the same way
 #   full     another print server, on 127.0.0.1:8632, whose subscriptions are all taken
 #            (MaxSubscriptions), as other counters' left behind take them:
 #              shop     a printer of the tests' own backend that prints in a second
@@ -145,6 +146,7 @@ start() {
 
     start_scheduler counter
     add_queue counter relay -v "ipp://$ServerAddress/printers/shop" -P "$Ppd"
+    add_queue counter relay-spare -v "ipp://$ServerAddress/printers/spare" -P "$Ppd"
     in_scheduler counter lpadmin -d relay
 
     start_scheduler full --listen "$FullAddress" --set "MaxSubscriptions $SubscriptionsAtMost"
