@@ -1,9 +1,9 @@
+#include "fonts/FontConfiguration.h"
 #include "forms/Form1.h"
 #include "startup/Application.h"
 #include "startup/CommandLine.h"
 #include "startup/DisplayCheck.h"
 #include "startup/EndOnSignal.h"
-#include "startup/FontConfiguration.h"
 
 #include <QApplication>
 

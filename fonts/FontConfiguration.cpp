@@ -1,4 +1,4 @@
-#include "startup/FontConfiguration.h"
+#include "fonts/FontConfiguration.h"
 
 #include <fontconfig/fontconfig.h>
 
