@@ -80,13 +80,14 @@ void SchedulerConnection::startExchange()
 
 // libcups asks only after a whole bound of silence, unless the scheduler is still taking what
 // was sent to it: a document on a slow link leaves the computer for longer than the bound, and
-// the answer comes after it. Some of it still unsent, but less than at the last look, is the
-// scheduler heard; all of it taken, the scheduler owes the answer.
+// the answer comes after it. Less unsent than at the last look is the scheduler heard; the last
+// of it may have gone just now, so the answer is owed a whole bound from this look, and only
+// silence after that, with all of it taken, gives up.
 int SchedulerConnection::keepWaiting(http_t* http, void* self)
 {
     auto* connection = static_cast<SchedulerConnection*>(self);
     const int unsent = Unsent(http);
-    if (unsent > 0 && unsent < connection->unsent) {
+    if (unsent >= 0 && unsent < connection->unsent) {
         connection->unsent = unsent;
         connection->exchangeStarted();
         return 1;

@@ -180,6 +180,7 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
         proxy->holdAnswersOnceSent(4096);
 
     QElapsedTimer silent;
+    qsizetype askedWhenSilent = 0;
     const SeenRun seen = WatchPrintRun(
         driver,
         [&](QWidget& progress, SeenRun&) {
@@ -191,9 +192,16 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
                     proxy->holdAnswers();
                 silent.start();
             }
-            if (!silent.isValid() && answerToTheDocument && !hang.jobsAfter(before).isEmpty())
+            if (!silent.isValid() && answerToTheDocument && proxy->holdingAnswers()) {
                 silent.start();
-            if (silent.isValid() && silent.elapsed() >= heardAgain.count() * 1000)
+                askedWhenSilent = proxy->requests();
+            }
+            // The document's answer is owed a whole bound after the last of it left, which the
+            // program knows only to within a bound: heard again once it asks for the take-back.
+            const bool takingBack = answerToTheDocument
+                                        ? proxy->requests() > askedWhenSilent
+                                        : silent.elapsed() >= heardAgain.count() * 1000;
+            if (silent.isValid() && takingBack)
                 proxy->release();
         },
         60s);

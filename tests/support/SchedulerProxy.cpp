@@ -416,6 +416,12 @@ qsizetype SchedulerProxy::requests() const
     return relay->requestsBegun;
 }
 
+bool SchedulerProxy::holdingAnswers() const
+{
+    const std::lock_guard lock(relay->mutex);
+    return relay->answersHeld;
+}
+
 void SchedulerProxy::holdAnswersOnceSent(qsizetype bytes)
 {
     const std::lock_guard lock(relay->mutex);

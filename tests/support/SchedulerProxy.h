@@ -49,6 +49,8 @@ public:
 
     // The requests clients have begun to send through it so far, all told.
     qsizetype requests() const;
+    // Whether answers are kept back now.
+    bool holdingAnswers() const;
 
 private:
     struct Relay;
