@@ -108,11 +108,12 @@ void TestPrintLink::cleanup()
 
 void TestPrintLink::aSlowLinkPrintsOnce_data()
 {
-    QTest::addColumn<int>("fastest"); // milliseconds a piece of 2 KB takes, at least
+    QTest::addColumn<int>("fastest"); // milliseconds a piece of 2 KB is late, at least
     QTest::addColumn<int>("slowest"); // and at most
-    QTest::newRow("every piece 0.3 to 0.6 s late") << 300 << 600;
+    QTest::addColumn<int>("speed");   // bytes a second; none: as fast as they come
+    QTest::newRow("every piece 0.3 to 0.6 s late, 4 KB a second") << 300 << 600 << 4096;
     // An answer of several pieces takes longer than any one wait.
-    QTest::newRow("every piece 0.6 to 1.2 s late") << 600 << 1200;
+    QTest::newRow("every piece 0.6 to 1.2 s late, 2 KB a second") << 600 << 1200 << 2048;
 }
 
 // What lp prints through a link that is slow, the program prints too, once, and says so.
@@ -120,9 +121,10 @@ void TestPrintLink::aSlowLinkPrintsOnce()
 {
     QFETCH(int, fastest);
     QFETCH(int, slowest);
+    QFETCH(int, speed);
     const PrintQueue a4(QStringLiteral("a4"));
     const DefaultQueue chosen(QStringLiteral("a4"));
-    proxy->setPace(std::chrono::milliseconds(fastest), std::chrono::milliseconds(slowest));
+    proxy->setPace(std::chrono::milliseconds(fastest), std::chrono::milliseconds(slowest), speed);
 
     // lp first, through the same link.
     const int beforeLp = a4.lastJob();

@@ -124,21 +124,26 @@ std::pair<int, QString> TestShopLink::lp(const QString& server, const QStringLis
 // link, and so does the program, once, telling the clerk it has.
 void TestShopLink::aSlowLinkPrintsOnce_data()
 {
-    QTest::addColumn<int>("fastest"); // milliseconds a piece takes, at least
+    QTest::addColumn<int>("fastest"); // milliseconds a piece is late, at least
     QTest::addColumn<int>("slowest"); // and at most
+    QTest::addColumn<int>("speed");   // bytes a second; none: as fast as they come
     QTest::addColumn<int>("piece");   // bytes
-    QTest::newRow("every piece of 2 KB 0.3 to 0.6 s late") << 300 << 600 << 2048;
+    QTest::newRow("every piece of 2 KB 0.3 to 0.6 s late, 4 KB a second")
+        << 300 << 600 << 4096 << 2048;
     // The document takes longer to leave the counter than any one wait, and the answer to it
     // comes only after it.
-    QTest::newRow("every piece of 1 KB 0.6 to 1.2 s late") << 600 << 1200 << 1024;
+    QTest::newRow("every piece of 1 KB 0.3 to 0.6 s late, 1 KB a second")
+        << 300 << 600 << 1024 << 1024;
 }
 
 void TestShopLink::aSlowLinkPrintsOnce()
 {
     QFETCH(int, fastest);
     QFETCH(int, slowest);
+    QFETCH(int, speed);
     QFETCH(int, piece);
-    proxy->setPace(std::chrono::milliseconds(fastest), std::chrono::milliseconds(slowest), piece);
+    proxy->setPace(std::chrono::milliseconds(fastest), std::chrono::milliseconds(slowest), speed,
+                   piece);
     const qsizetype before = Shop::received().size();
     const auto [lpExit, lpSaid] = lp(proxy->socketPath());
     QVERIFY2(lpExit == 0, qPrintable(lpSaid));

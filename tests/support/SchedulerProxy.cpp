@@ -65,6 +65,7 @@ struct Way {
 struct Pace {
     std::chrono::milliseconds fastest{0};
     std::chrono::milliseconds slowest{0};
+    int bytesPerSecond = 0;
     int pieceBytes = 2048;
     bool slow() const { return slowest.count() > 0; }
 };
@@ -176,10 +177,15 @@ struct SchedulerProxy::Relay {
         }
         std::uniform_int_distribution<qint64> between(link.fastest.count(), link.slowest.count());
         for (qsizetype at = 0; at < size; at += link.pieceBytes) {
-            way.lastDue = std::max(way.lastDue, now) + std::chrono::milliseconds(between(jitter));
-            way.pieces.push_back(
-                {way.lastDue,
-                 QByteArray(bytes + at, std::min<qsizetype>(link.pieceBytes, size - at))});
+            const qsizetype length = std::min<qsizetype>(link.pieceBytes, size - at);
+            // Late by the link's latency, and after the one before it has gone at the link's
+            // speed.
+            const auto taken = link.bytesPerSecond > 0
+                                   ? std::chrono::milliseconds(length * 1000 / link.bytesPerSecond)
+                                   : std::chrono::milliseconds(0);
+            way.lastDue =
+                std::max(now + std::chrono::milliseconds(between(jitter)), way.lastDue + taken);
+            way.pieces.push_back({way.lastDue, QByteArray(bytes + at, length)});
         }
     }
 
@@ -376,11 +382,11 @@ void SchedulerProxy::setDelay(std::chrono::milliseconds delay)
 }
 
 void SchedulerProxy::setPace(std::chrono::milliseconds fastest, std::chrono::milliseconds slowest,
-                             int pieceBytes)
+                             int bytesPerSecond, int pieceBytes)
 {
     {
         const std::lock_guard lock(relay->mutex);
-        relay->pace = {fastest, slowest, std::max(1, pieceBytes)};
+        relay->pace = {fastest, slowest, std::max(0, bytesPerSecond), std::max(1, pieceBytes)};
     }
     // Connections taken from now on take in little before it is handed on, so that the client
     // sees the link slow: what it sends waits at its end, as behind a slow network.

@@ -29,10 +29,10 @@ public:
     // Each answer is handed on this long after the scheduler gave it.
     void setDelay(std::chrono::milliseconds delay);
     // A slow, jittery link, both ways: what either side sends is handed on in pieces of at
-    // most pieceBytes, each a time between fastest and slowest after the one before it. Zero
-    // times: no such link.
+    // most pieceBytes, each a time between fastest and slowest after it came, in order, and at
+    // most bytesPerSecond of them (none: as fast as they come). Zero times: no such link.
     void setPace(std::chrono::milliseconds fastest, std::chrono::milliseconds slowest,
-                 int pieceBytes = 2048);
+                 int bytesPerSecond = 0, int pieceBytes = 2048);
     // From now on until release(), nothing goes through either way: the scheduler seems hung.
     void hold();
     // From now on until release(), the scheduler does what it is asked, but its answers are
