@@ -31,20 +31,6 @@ void Tell(const QString& text)
     WriteToTerminal(stderr, QStringLiteral("kyusei: ") + text + u'\n');
 }
 
-// Whether Qt would look for an X or Wayland display: its default choice, or one of those asked
-// for. Other platforms (offscreen, VNC, a frame buffer) need no display variable.
-bool LooksForADisplay()
-{
-    const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
-    if (asked.isEmpty())
-        return true;
-    for (const QByteArray& platform : asked.split(';')) {
-        if (platform.startsWith("xcb") || platform.startsWith("wayland"))
-            return true;
-    }
-    return false;
-}
-
 // The platform plugins of X and Wayland, which Debian packages apart from Qt's libraries.
 bool WindowSystemPluginsInstalled()
 {
@@ -71,6 +57,18 @@ void OnPlatformFailure(QtMsgType type, const QMessageLogContext& context, const 
 }
 
 } // namespace
+
+bool LooksForADisplay()
+{
+    const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    if (asked.isEmpty())
+        return true;
+    for (const QByteArray& platform : asked.split(';')) {
+        if (platform.startsWith("xcb") || platform.startsWith("wayland"))
+            return true;
+    }
+    return false;
+}
 
 std::optional<int> RefuseWithoutDisplay()
 {

@@ -5,6 +5,10 @@
 // The exit status of a program that found no display to show its windows on.
 constexpr int NoDisplayStatus = 1;
 
+// Whether Qt would look for an X or Wayland display: its default choice, or one of those asked
+// for. Other platforms (offscreen, VNC, a frame buffer) need no display variable.
+bool LooksForADisplay();
+
 // Before the application is made: when no display is named for the window systems the program
 // would look for one on, says so on standard error and gives the exit status.
 std::optional<int> RefuseWithoutDisplay();

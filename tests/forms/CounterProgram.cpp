@@ -171,6 +171,15 @@ QString CounterRun::story() const
     return lines.join(QLatin1Char('\n'));
 }
 
+void CounterRun::note(const QString& setUp, const QString& happened) const
+{
+    const QString last = told.isEmpty() ? QStringLiteral("(nothing)") : told.last();
+    const qint64 at = toldAt.isEmpty() ? -1 : toldAt.last();
+    qInfo("| %s | %s | %.1f s | %s |", qPrintable(setUp),
+          qPrintable(QString(last).replace(QLatin1Char('\n'), QLatin1Char(' '))), double(at) / 1000,
+          qPrintable(happened));
+}
+
 QProcessEnvironment CounterProgram::environment(const QString& server, const QString& home,
                                                 const QString& queue)
 {

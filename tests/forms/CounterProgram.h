@@ -27,6 +27,9 @@ struct CounterRun {
     qint64 firstShown(const QString& line) const;
     // Everything, one change a line, for a failure's message.
     QString story() const;
+    // A row of the shop's table on the test's output: the set-up, what the clerk read last and
+    // when, and what happened at the server and the printer.
+    void note(const QString& setUp, const QString& happened) const;
 };
 
 class CounterProgram

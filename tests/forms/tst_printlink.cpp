@@ -11,6 +11,8 @@
 #include "tests/support/WindowControls.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -49,6 +51,8 @@ private slots:
     void cancelAfterTheJobHadEnded_data();
     void cancelAfterTheJobHadEnded();
     void cancelWhileThePrinterIsLookedFor();
+    void cancelWhileTheJobIsMade_data();
+    void cancelWhileTheJobIsMade();
 
 private:
     TestFolder folder;
@@ -150,8 +154,12 @@ void TestPrintLink::aSlowLinkPrintsOnce()
 void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack_data()
 {
     QTest::addColumn<bool>("answerToTheDocument"); // silent from then on, else once it prints
-    QTest::newRow("silent once the job prints, heard again past the bound") << false;
-    QTest::newRow("the answer to the document held past the bound") << true;
+    QTest::addColumn<bool>("bothWays"); // nothing reaches the scheduler either, the take-back too
+    QTest::newRow("silent once the job prints, heard again past the bound") << false << false;
+    QTest::newRow("the answer to the document held past the bound") << true << false;
+    // Only a take-back that reached the scheduler ends the job before the user reads of it.
+    QTest::newRow("the link dead both ways once the job prints, back past the bound")
+        << false << true;
 }
 
 // A scheduler silent for the bound is given up on, and the job it had is taken back as soon as
@@ -160,6 +168,7 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack_data()
 void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
 {
     QFETCH(bool, answerToTheDocument);
+    QFETCH(bool, bothWays);
     const PrintQueue hang(QStringLiteral("hang"));
     const int before = hang.lastJob();
     const DefaultQueue chosen(QStringLiteral("hang"));
@@ -177,7 +186,10 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
         [&](QWidget& progress, SeenRun&) {
             if (!silent.isValid() && !answerToTheDocument &&
                 StateShown(progress) == QStringLiteral("状態：印刷中")) {
-                proxy->holdAnswers();
+                if (bothWays)
+                    proxy->hold();
+                else
+                    proxy->holdAnswers();
                 silent.start();
             }
             if (!silent.isValid() && answerToTheDocument && proxy->holdingAnswers()) {
@@ -210,7 +222,8 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
              qPrintable(QStringLiteral("%1 s said, %2 ms waited").arg(seconds).arg(waited)));
     const QList<int> jobs = hang.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);
-    QCOMPARE(hang.waitUntilDone(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
+    // Taken back by the time the user read so, not by anything after.
+    QCOMPARE(hang.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
     VerifyKept(driver);
 }
 
@@ -346,6 +359,64 @@ void TestPrintLink::cancelWhileThePrinterIsLookedFor()
              QStringList{QStringLiteral("状態：取り消しています")});
     QCOMPARE(seen.told, QStringList{});
     QCOMPARE(a4.jobsAfter(before), QList<int>{});
+    VerifyKept(driver);
+}
+
+void TestPrintLink::cancelWhileTheJobIsMade_data()
+{
+    QTest::addColumn<QString>("pressedWhile"); // the box's state line when 中止 is pressed
+    QTest::addColumn<bool>("jobMade");
+    // The question then on its way is the one for the printer's events.
+    QTest::newRow("as the printer's events are asked for: no job is made")
+        << QStringLiteral("状態：印刷の用意をしています") << false;
+    QTest::newRow("as the job is made: it is taken back before its document goes")
+        << QStringLiteral("状態：プリンターに送っています") << true;
+}
+
+// On a scheduler that answers each question a few seconds late, 中止 pressed on the way to the
+// printer is answered before the next question: the customer's reading never reaches the
+// scheduler, and the run ends quietly.
+void TestPrintLink::cancelWhileTheJobIsMade()
+{
+    QFETCH(QString, pressedWhile);
+    QFETCH(bool, jobMade);
+    const PrintQueue hang(QStringLiteral("hang"));
+    const int before = hang.lastJob();
+    const DefaultQueue chosen(QStringLiteral("hang"));
+    const ThroughProxy late(*proxy);
+    proxy->setDelay(4s);
+
+    // The questions begun before the box said so: pressed once the next is on its way, each
+    // answered only seconds later.
+    qsizetype askedBefore = 0;
+    const SeenRun seen = WatchPrintRun(
+        driver,
+        [&](QWidget& progress, SeenRun& run) {
+            if (run.shown.contains(CancelPressed))
+                return;
+            if (StateShown(progress) != pressedWhile)
+                askedBefore = proxy->requests();
+            else if (proxy->requests() > askedBefore)
+                PressCancel(progress, run);
+        },
+        90s);
+
+    QVERIFY2(seen.shown.contains(CancelPressed), qPrintable(seen.shown.join(QLatin1Char(' '))));
+    QVERIFY(!seen.gaveUp);
+    QCOMPARE(seen.shown.mid(seen.shown.indexOf(CancelPressed) + 1),
+             QStringList{QStringLiteral("状態：取り消しています")});
+    QCOMPARE(seen.told, QStringList{});
+    const QList<int> jobs = hang.jobsAfter(before);
+    QCOMPARE(jobs.size(), jobMade ? 1 : 0);
+    for (int job : jobs) {
+        QCOMPARE(hang.waitUntilDone(job), std::optional<int>(IPP_JSTATE_CANCELED));
+        // The scheduler's own record of every document it took.
+        QFile log(QFileInfo(qEnvironmentVariable("CUPS_SERVERROOT")).path() +
+                  QStringLiteral("/log/error_log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray documentTaken = QStringLiteral("[Job %1] File of type").arg(job).toUtf8();
+        QVERIFY2(!log.readAll().contains(documentTaken), documentTaken.constData());
+    }
     VerifyKept(driver);
 }
 

@@ -137,19 +137,17 @@ void TestPrintRunSilent::silentSchedulerKeepsTheWindowsAliveAndSaysSo()
     QCOMPARE(progressState, QStringLiteral("状態：プリンターを確認しています"));
 
     // Told within the bound, and nothing lost.
-    // Silent within one exchange's bound, or in libcups' own waits.
-    // A number of seconds said is the time the user waited, not the bound of one exchange.
+    // Silent within one exchange's bound, or in libcups' own waits: either way, the seconds
+    // said are the time the user waited, not the bound of one exchange.
     const QRegularExpressionMatch waited =
         QRegularExpression(QStringLiteral("（([０-９]+)秒待ちました）")).match(failed.text);
+    QVERIFY2(waited.hasMatch(), qPrintable(failed.text));
     const QString digits = waited.captured(1);
     const PrintFailure timedOut{
         PrintFailure::Kind::SchedulerTimedOut, {}, QString::number(ReadFullWidthNumber(digits))};
-    QVERIFY2(failed.text == ReadingPrintFailureText(timedOut) ||
-                 failed.text == ReadingPrintFailureText({PrintFailure::Kind::SchedulerSilent}),
-             qPrintable(failed.text));
-    if (waited.hasMatch())
-        QVERIFY2(std::abs(ReadFullWidthNumber(digits) * 1000 - took) <= 750,
-                 qPrintable(QStringLiteral("%1 after %2 ms").arg(failed.text).arg(took)));
+    QVERIFY2(failed.text == ReadingPrintFailureText(timedOut), qPrintable(failed.text));
+    QVERIFY2(std::abs(ReadFullWidthNumber(digits) * 1000 - took) <= 750,
+             qPrintable(QStringLiteral("%1 after %2 ms").arg(failed.text).arg(took)));
     QVERIFY2(took < (SchedulerAnswerSeconds + 3) * 1000, qPrintable(QString::number(took)));
     QVERIFY(driver.form2()->isVisible());
     QVERIFY(!driver.form1()->isVisible());

@@ -27,17 +27,6 @@ const QString Ppd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Print
 const QString Member = QStringLiteral("desk-1");
 const QString MemberPrints = QStringLiteral("kyusei-test:/sleep=1");
 
-// A line of the table of the closing note: the set-up, what the clerk read and when, and what
-// happened at the server and the printer.
-void Note(const QString& setUp, const CounterRun& run, const QString& happened)
-{
-    const QString told = run.told.isEmpty() ? QStringLiteral("(nothing)") : run.told.last();
-    const qint64 at = run.toldAt.isEmpty() ? -1 : run.toldAt.last();
-    qInfo("| %s | %s | %.1f s | %s |", qPrintable(setUp),
-          qPrintable(QString(told).replace(QLatin1Char('\n'), QLatin1Char(' '))), double(at) / 1000,
-          qPrintable(happened));
-}
-
 // The subscriptions a scheduler holds, anyone's: their numbers.
 QList<int> SubscriptionsAt(const QString& server, const QString& queue)
 {
@@ -142,9 +131,9 @@ void TestShop::printsAtTheShop()
     QVERIFY(run.reset);
     if (onThePrinter)
         QCOMPARE(Shop::received().size(), before + 1);
-    Note(QLatin1String(QTest::currentDataTag()), run,
-         onThePrinter ? QStringLiteral("printed by the shop's printer")
-                      : QStringLiteral("printed by the class's member"));
+    run.note(QLatin1String(QTest::currentDataTag()),
+             onThePrinter ? QStringLiteral("printed by the shop's printer")
+                          : QStringLiteral("printed by the class's member"));
 }
 
 void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs_data()
@@ -209,8 +198,8 @@ void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs()
     QVERIFY2(ownSubscription, "no subscription of the job's own while it printed");
     // The class's given back, and the job's gone with the job.
     QTRY_COMPARE_WITH_TIMEOUT(SubscriptionsAt(server, QStringLiteral("desk")), before, 5000);
-    Note(QStringLiteral("class desk, member %1").arg(QLatin1String(QTest::currentDataTag())), run,
-         QStringLiteral("job at the member %1").arg(Member));
+    run.note(QStringLiteral("class desk, member %1").arg(QLatin1String(QTest::currentDataTag())),
+             QStringLiteral("job at the member %1").arg(Member));
 }
 
 // The counter's queue passes the job to the print server, whose printer is switched off and on
@@ -246,8 +235,9 @@ void TestShop::aJobLostBeyondTheServerIsNotTakenForPrinted()
                                                             QStringLiteral("relay"),
                                                             Shop::serverAddress()})});
     QVERIFY(!run.reset);
-    Note(QStringLiteral("counter's queue relay → server's shop, the printer off and on mid-job"),
-         run, QStringLiteral("server job completed, its printer forgot it; nothing printed"));
+    run.note(
+        QStringLiteral("counter's queue relay → server's shop, the printer off and on mid-job"),
+        QStringLiteral("server job completed, its printer forgot it; nothing printed"));
 }
 
 // The counter's queue passes the job to the print server, whose printer runs out of paper:
@@ -283,8 +273,8 @@ void TestShop::theServersPrinterTroubleIsToldAtTheCounter()
     QCOMPARE(atServer.size(), 1);
     QCOMPARE(spare.waitUntilDone(atServer.first()), std::optional<int>(IPP_JSTATE_CANCELED));
     QVERIFY(!run.reset);
-    Note(QStringLiteral("counter's queue relay-spare → server's spare, out of paper"), run,
-         QStringLiteral("server's printer out of paper; the job taken back at both"));
+    run.note(QStringLiteral("counter's queue relay-spare → server's spare, out of paper"),
+             QStringLiteral("server's printer out of paper; the job taken back at both"));
 }
 
 // The counter reaches the print server by its socket, in a network of its own: the printer's
@@ -304,8 +294,8 @@ void TestShop::theServersPrinterNeedNotBeReachedFromTheCounter()
     QCOMPARE(run.told, QStringList{Done});
     QVERIFY(run.reset);
     QCOMPARE(Shop::received().size(), before + 1);
-    Note(QStringLiteral("counter apart (no route to the printer), server by its socket"), run,
-         QStringLiteral("printed by the shop's printer"));
+    run.note(QStringLiteral("counter apart (no route to the printer), server by its socket"),
+             QStringLiteral("printed by the shop's printer"));
 }
 
 void TestShop::aServerWithoutRoomForSubscriptionsTellsTheEndTruly_data()
@@ -349,9 +339,9 @@ void TestShop::aServerWithoutRoomForSubscriptionsTellsTheEndTruly()
              qPrintable(run.told.first()));
     QCOMPARE(run.reset, history);
     QCOMPARE(SubscriptionsAt(Shop::socketOf(full), QStringLiteral("shop")), before);
-    Note(QStringLiteral("server with MaxSubscriptions taken, %1")
-             .arg(QLatin1String(QTest::currentDataTag())),
-         run, QStringLiteral("printed by the test backend"));
+    run.note(QStringLiteral("server with MaxSubscriptions taken, %1")
+                 .arg(QLatin1String(QTest::currentDataTag())),
+             QStringLiteral("printed by the test backend"));
 }
 
 // A server whose policy tells only its administrators a job's uuid: the clerk's program
@@ -370,8 +360,8 @@ void TestShop::aJobTheServerWillNotNameIsTakenBack()
                                                             QStringLiteral("secretive"), QString(),
                                                             PrintFailure::SentJob::TakenBack})});
     QVERIFY(!run.reset);
-    Note(QStringLiteral("server whose policy hides a job's uuid from its owner"), run,
-         QStringLiteral("job taken back before it printed"));
+    run.note(QStringLiteral("server whose policy hides a job's uuid from its owner"),
+             QStringLiteral("job taken back before it printed"));
 }
 
 int main(int argc, char* argv[])

@@ -151,6 +151,8 @@ void TestShopLink::aSlowLinkPrintsOnce()
     QVERIFY2(run.told == QStringList{Done}, qPrintable(run.story()));
     QVERIFY(run.reset);
     QCOMPARE(Shop::received().size(), before + 2);
+    run.note(QStringLiteral("a slow link: %1").arg(QLatin1String(QTest::currentDataTag())),
+             QStringLiteral("printed once, as lp's before it"));
 }
 
 // The link stops dead once the job is at the printer and comes back later: the page comes out
@@ -197,6 +199,9 @@ void TestShopLink::aStalledLinkIsToldTruly()
     QVERIFY(QTest::qWaitFor([&] { return Shop::received().size() == before + 1; }, 60000));
     QTest::qWait(2000);
     QCOMPARE(Shop::received().size(), before + 1);
+    run.note(
+        QStringLiteral("the link stalls %1 s once the job is at the printer").arg(stalled.count()),
+        QStringLiteral("the take-back could not reach the server; printed once"));
 }
 
 // A server that wants a login is told in the window, with what to do; nothing is asked on the
@@ -238,6 +243,8 @@ void TestShopLink::aLoginIsToldNeverAsked()
     QVERIFY(!run.reset);
     // Nothing waits at the server.
     QCOMPARE(waiting(), before);
+    run.note(QStringLiteral("a server that asks for a login, the program on a terminal"),
+             QStringLiteral("nothing asked on the terminal; no job made"));
 }
 
 // A job the server holds until someone logs in for it: the clerk reads which server that is, and
@@ -254,6 +261,8 @@ void TestShopLink::aJobHeldForALoginSaysWhere()
     held.server = Shop::serverAddress();
     QCOMPARE(run.told, QStringList{PrintEndText(held, FullWidthNumber)});
     QVERIFY(run.reset);
+    run.note(QStringLiteral("a queue whose jobs the server holds for a login"),
+             QStringLiteral("the job held at the server until someone logs in"));
 }
 
 // A counter set to speak to the server encrypted only, where the server cannot: told as
@@ -272,6 +281,8 @@ void TestShopLink::encryptionTheServerCannotGiveIsToldAsSuch()
                  Said({PrintFailure::Kind::EncryptionFailed, {}, "Encryption is not supported."},
                       Shop::serverAddress()),
              qPrintable(run.story()));
+    run.note(QStringLiteral("Encryption Required in client.conf, a server without it"),
+             QStringLiteral("no job made"));
 }
 
 void TestShopLink::theQueueTheSettingsNameIsTheOneMissing_data()
@@ -304,6 +315,8 @@ void TestShopLink::theQueueTheSettingsNameIsTheOneMissing()
                  Said({PrintFailure::Kind::NoDefaultPrinter, QStringLiteral("oldqueue"), setting},
                       Shop::serverAddress()),
              qPrintable(run.story()));
+    run.note(QStringLiteral("the default oldqueue, set in %1, not at the server").arg(setting),
+             QStringLiteral("no job made"));
 }
 
 void TestShopLink::aConnectionFailureNamesTheServer_data()
@@ -333,6 +346,7 @@ void TestShopLink::aConnectionFailureNamesTheServer()
                                                        QString::number(SchedulerAnswerSeconds)}
                                         : PrintFailure{PrintFailure::Kind::NoScheduler};
     QVERIFY2(run.told.first() == Said(failure, server), qPrintable(run.story()));
+    run.note(QLatin1String(QTest::currentDataTag()), QStringLiteral("no job made"));
 }
 
 int main(int argc, char* argv[])
