@@ -77,8 +77,9 @@ bool MakeQueue(const QString& name, const QString& steps, const QStringList& opt
         options);
 }
 
-// Prints a file on queue as another client does, without the program; its job number.
-int PrintAsAnotherClient(const QString& queue)
+// Prints a file on queue as another client does, without the program, held there where asked;
+// its job number.
+int PrintAsAnotherClient(const QString& queue, bool held = false)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("another.txt"));
@@ -86,8 +87,9 @@ int PrintAsAnotherClient(const QString& queue)
     if (!text.open(QIODevice::WriteOnly) || text.write("another\n") < 0)
         return 0;
     text.close();
+    cups_option_t hold{const_cast<char*>("job-hold-until"), const_cast<char*>("indefinite")};
     return cupsPrintFile(queue.toUtf8().constData(), QFile::encodeName(file).constData(), "another",
-                         0, nullptr);
+                         held ? 1 : 0, &hold);
 }
 
 // A request of another client's on queue's printer.
@@ -101,6 +103,41 @@ ipp_t* AnotherClientsRequest(ipp_op_t operation, const QString& queue)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  "another");
     return request;
+}
+
+// The number of the latest event a subscription on queue's printer holds, as a pull reads it;
+// 0 for none.
+int LatestEvent(const QString& queue, int subscription)
+{
+    ipp_t* request = AnotherClientsRequest(IPP_OP_GET_NOTIFICATIONS, queue);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids",
+                  subscription);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    int latest = 0;
+    for (ipp_attribute_t* attribute =
+             ippFindAttribute(response, "notify-sequence-number", IPP_TAG_INTEGER);
+         attribute;
+         attribute = ippFindNextAttribute(response, "notify-sequence-number", IPP_TAG_INTEGER))
+        latest = std::max(latest, ippGetInteger(attribute, 0));
+    ippDelete(response);
+    return latest;
+}
+
+// The job's state as the scheduler answers now, whatever its log says; none for a job it does
+// not know.
+std::optional<int> StateAtTheScheduler(int job)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/jobs/%d", job);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    const std::optional<int> said =
+        state ? std::optional<int>(ippGetInteger(state, 0)) : std::nullopt;
+    ippDelete(response);
+    return said;
 }
 
 QString Said(const PrintFailure& failure)
@@ -131,6 +168,7 @@ private slots:
     void aPrinterThatLostAJobBeforeCannotConfirmThisOne();
     void anotherJobsEndIsNotTakenForOurs();
     void theLastEventOfAJobPurgedAsItEndedIsPulled();
+    void aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart_data();
     void aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart();
     void aPrinterReportedOfflineIsToldUnreachable();
 
@@ -195,7 +233,7 @@ CounterRun TestPrintFollow::print(const QString& queue, bool throughProxy,
 void TestPrintFollow::noSubscriptionOutlivesItsJob_data()
 {
     QTest::addColumn<QString>("queue");
-    QTest::addColumn<QString>("ending"); // printed, cancel, quit, silent
+    QTest::addColumn<QString>("ending"); // printed, cancel, quit, silent, unanswered
     QTest::addColumn<QString>("told");
     QTest::newRow("printed") << "two-seconds"
                              << "printed" << Done;
@@ -205,17 +243,22 @@ void TestPrintFollow::noSubscriptionOutlivesItsJob_data()
                                                        << "quit" << QString();
     QTest::newRow("the scheduler silent once the job is sent") << "hang"
                                                                << "silent" << QString();
+    // It hears the program's last words, though it answers none of them.
+    QTest::newRow("the scheduler answers nothing once the job is sent")
+        << "hang"
+        << "unanswered" << QString();
 }
 
 // The program rents its subscriptions for minutes, and gives them back on every way out:
-// whatever its end, the scheduler lists none of them, or, where the scheduler did not answer,
-// none leased for longer than minutes.
+// whatever its end, the scheduler lists none of them, or, where the scheduler heard nothing
+// more, none leased for longer than minutes.
 void TestPrintFollow::noSubscriptionOutlivesItsJob()
 {
     QFETCH(QString, queue);
     QFETCH(QString, ending);
     QFETCH(QString, told);
-    const bool silent = ending == QStringLiteral("silent");
+    const bool deaf = ending == QStringLiteral("silent");
+    const bool silent = deaf || ending == QStringLiteral("unanswered");
     // Only those made for this job are the program's.
     QList<int> before;
     for (const HeldSubscription& subscription : HeldSubscriptions(queue))
@@ -238,8 +281,10 @@ void TestPrintFollow::noSubscriptionOutlivesItsJob()
             CounterProgram::pressCancel();
         else if (ending == QStringLiteral("quit"))
             CounterProgram::quit();
-        else if (silent)
+        else if (deaf)
             proxy->hold();
+        else if (silent)
+            proxy->holdAnswers();
     });
     proxy->release();
 
@@ -259,11 +304,16 @@ void TestPrintFollow::noSubscriptionOutlivesItsJob()
             QVERIFY2(subscription.leaseSeconds > 0 && subscription.leaseSeconds <= LeaseAtMost,
                      qPrintable(QString::number(subscription.leaseSeconds)));
     }
-    const QList<HeldSubscription> left = made();
     if (!silent) {
-        QCOMPARE(left.size(), 0);
+        QCOMPARE(made().size(), 0);
         return;
     }
+    // A cancel that is not waited for is done by the scheduler in its own time.
+    if (!deaf) {
+        QTRY_COMPARE_WITH_TIMEOUT(made().size(), 0, 5000);
+        return;
+    }
+    const QList<HeldSubscription> left = made();
     for (const HeldSubscription& subscription : left)
         QVERIFY2(subscription.job ||
                      (subscription.leaseSeconds > 0 && subscription.leaseSeconds <= LeaseAtMost),
@@ -271,7 +321,7 @@ void TestPrintFollow::noSubscriptionOutlivesItsJob()
 }
 
 // A job longer than the program's renewal: the scheduler is asked to renew the lease while it
-// lasts.
+// lasts, for minutes again.
 void TestPrintFollow::theLeaseIsRenewedWhileTheJobLasts()
 {
     const QString queue = QStringLiteral("forty-seconds");
@@ -282,12 +332,30 @@ void TestPrintFollow::theLeaseIsRenewedWhileTheJobLasts()
             .size();
     };
     const qsizetype before = renewals();
+    QList<int> earlier;
+    for (const HeldSubscription& subscription : HeldSubscriptions(queue))
+        earlier.append(subscription.id);
+    // The leases of the program's subscriptions once the scheduler has renewed one.
+    QList<int> leasesRenewed;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!leasesRenewed.isEmpty() || renewals() == before)
+            return;
+        for (const HeldSubscription& subscription : HeldSubscriptions(queue)) {
+            if (!earlier.contains(subscription.id) && !subscription.job)
+                leasesRenewed.append(subscription.leaseSeconds);
+        }
+    });
+    watch.start(500);
 
     const CounterRun run = print(queue, false, {}, 90s);
+    watch.stop();
 
     QVERIFY2(run.ended, qPrintable(run.story()));
     QCOMPARE(run.told, QStringList{Done});
-    QVERIFY2(renewals() > before, "the lease was not renewed");
+    QVERIFY2(!leasesRenewed.isEmpty(), "the lease was not renewed while the job lasted");
+    for (int lease : std::as_const(leasesRenewed))
+        QVERIFY2(lease > 0 && lease <= LeaseAtMost, qPrintable(QString::number(lease)));
     QCOMPARE(HeldSubscriptions(queue).size(), 0);
 }
 
@@ -483,23 +551,43 @@ void TestPrintFollow::theLastEventOfAJobPurgedAsItEndedIsPulled()
     QVERIFY(run.reset);
 }
 
+void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart_data()
+{
+    QTest::addColumn<bool>("anotherJob");
+    QTest::newRow("nothing more happens there") << false;
+    // Cancelled at the printer and removed at once: only its end, told under the number of the
+    // program's subscription, speaks of "its" job.
+    QTest::newRow("another client's job takes the job's number and is cancelled") << true;
+}
+
 // The scheduler dies during the job and starts again without it, and another client's
 // subscriptions take the numbers of the program's: their events are not the program's, and
 // the job is told lost.
 void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart()
 {
+    QFETCH(bool, anotherJob);
     // It writes nothing down for an hour: what it had of the job and its subscriptions is lost.
     restartScheduler({"--saves-after", "3600"});
     const QString queue = QStringLiteral("hang");
+    const PrintQueue target(queue);
+    const int before = target.lastJob();
     QList<int> ours;
     QList<int> others;
     bool restarted = false;
+    int othersJob = 0;
+    int ourJob = 0;
+    int heard = 0; // the latest event of the program's subscriptions before the restart
     const CounterRun run = print(queue, true, [&](const QString& shown, qint64) {
         if (restarted || !shown.startsWith(Printing))
             return;
         restarted = true;
-        for (const HeldSubscription& subscription : HeldSubscriptions(queue))
+        const QList<int> jobs = target.jobsAfter(before);
+        QCOMPARE(jobs.size(), 1);
+        ourJob = jobs.first();
+        for (const HeldSubscription& subscription : HeldSubscriptions(queue)) {
             ours.append(subscription.id);
+            heard = std::max(heard, LatestEvent(queue, subscription.id));
+        }
         // The program's next question waits while the scheduler dies and comes back.
         proxy->hold();
         QVERIFY(TellPrivateScheduler({QStringLiteral("crash")}));
@@ -520,6 +608,24 @@ void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart(
                 break;
             others.append(taken);
         }
+        if (anotherJob) {
+            othersJob = PrintAsAnotherClient(queue);
+            // More jobs held there, each an event, until the subscriptions under the program's
+            // numbers have more than the program heard: the cancel's is among those it pulls.
+            for (int held = 0; held <= heard + 2; ++held)
+                QVERIFY(PrintAsAnotherClient(queue, true) > 0);
+            // Cancelled at the printer, where its end is told to the printer's subscriptions,
+            // then removed (cancel -x).
+            QVERIFY(QTest::qWaitFor(
+                [&] { return StateAtTheScheduler(othersJob) == IPP_JSTATE_PROCESSING; }, 2000));
+            QVERIFY(cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), othersJob, 0) ==
+                    IPP_STATUS_OK);
+            QVERIFY(QTest::qWaitFor(
+                [&] { return StateAtTheScheduler(othersJob) == IPP_JSTATE_CANCELED; }, 2000));
+            QVERIFY(cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), othersJob, 1) ==
+                    IPP_STATUS_OK);
+            QVERIFY(!StateAtTheScheduler(othersJob));
+        }
         proxy->release();
     });
 
@@ -531,6 +637,8 @@ void TestPrintFollow::aRestartThatHandsOurSubscriptionToAnotherIsToldAsARestart(
     }
     QVERIFY2(restarted && !ours.isEmpty(), qPrintable(run.story()));
     QVERIFY2(run.ended, qPrintable(run.story()));
+    if (anotherJob)
+        QCOMPARE(othersJob, ourJob);
     QCOMPARE(run.told, QStringList{Said({PrintFailure::Kind::JobLost, queue})});
     QVERIFY(!run.reset);
 }

@@ -173,6 +173,8 @@ void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs()
     QVERIFY(Shop::administer(QStringLiteral("server"), {"-p", Member, "-v", member}));
     // The job's own subscription, which the class's cannot replace: its events at the member.
     bool ownSubscription = false;
+    const QString server = Shop::socketOf(QStringLiteral("server"));
+    const QList<int> before = SubscriptionsAt(server, QStringLiteral("desk"));
 
     const CounterRun run = CounterProgram::print(
         CounterProgram::environment(Shop::serverAddress(), home->path(), QStringLiteral("desk")),
@@ -180,7 +182,7 @@ void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs()
         [&](const QString& shown, qint64) {
             if (ownSubscription || !shown.startsWith(QStringLiteral("状態：印刷")))
                 return;
-            const AskingScheduler atTheServer(Shop::socketOf(QStringLiteral("server")));
+            const AskingScheduler atTheServer(server);
             for (const HeldSubscription& subscription : HeldSubscriptions(QStringLiteral("desk")))
                 ownSubscription = ownSubscription || subscription.job;
         },
@@ -194,6 +196,8 @@ void TestShop::theClassMembersConditionIsToldAsALocalPrintersIs()
     QCOMPARE(run.told, QStringList{ReadingPrintFailureText(told)});
     QVERIFY(!run.reset);
     QVERIFY2(ownSubscription, "no subscription of the job's own while it printed");
+    // The class's given back, and the job's gone with the job.
+    QTRY_COMPARE_WITH_TIMEOUT(SubscriptionsAt(server, QStringLiteral("desk")), before, 5000);
     run.note(QStringLiteral("class desk, member %1").arg(QLatin1String(QTest::currentDataTag())),
              QStringLiteral("job at the member %1").arg(Member));
 }
