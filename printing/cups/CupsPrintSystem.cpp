@@ -272,6 +272,10 @@ bool CupsJob::failToSend()
 bool CupsJob::failTakingBack(PrintFailure failure)
 {
     using Kind = PrintFailure::Kind;
+    // The silence lasts for the user until the words, whatever is asked once it is broken.
+    const qint64 silentBefore = scheduler.millisecondsWaited();
+    QElapsedTimer takingBack;
+    takingBack.start();
     if (job > 0) {
         // One the scheduler ended itself, as it does a job whose document it refused, is gone.
         const bool gone = takeBack() || (!scheduler.timedOut() && endedUnprinted());
@@ -280,7 +284,7 @@ bool CupsJob::failTakingBack(PrintFailure failure)
             failure.sent = gone ? PrintFailure::SentJob::TakenBack : PrintFailure::SentJob::Kept;
     }
     if (failure.kind == Kind::SchedulerTimedOut)
-        failure.detail = QString::number(scheduler.secondsWaited());
+        failure.detail = QString::number((silentBefore + takingBack.elapsed() + 500) / 1000);
     return fail(failure);
 }
 

@@ -121,11 +121,6 @@ bool SchedulerConnection::timedOut() const
            exchangeClock.elapsed() >= BoundMilliseconds;
 }
 
-qint64 SchedulerConnection::secondsWaited() const
-{
-    return (unansweredClock.elapsed() + 500) / 1000;
-}
-
 PrintFailure SchedulerConnection::failure() const
 {
     using Kind = PrintFailure::Kind;

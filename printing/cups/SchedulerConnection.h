@@ -41,9 +41,10 @@ public:
     PrintFailure failure() const;
     // "host:port" of the server where it is another computer; empty for this one's scheduler.
     const QString& server() const { return remote; }
-    // The seconds the user has waited for an answer, counting every exchange since the
-    // scheduler last answered one.
-    qint64 secondsWaited() const;
+    // The time the user has waited for an answer, counting every exchange since the scheduler
+    // last answered one.
+    qint64 millisecondsWaited() const { return unansweredClock.elapsed(); }
+    qint64 secondsWaited() const { return (millisecondsWaited() + 500) / 1000; }
 
 private:
     static int keepWaiting(http_t* http, void* self);

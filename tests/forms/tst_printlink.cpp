@@ -157,11 +157,17 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack_data()
 {
     QTest::addColumn<bool>("answerToTheDocument"); // silent from then on, else once it prints
     QTest::addColumn<bool>("bothWays"); // nothing reaches the scheduler either, the take-back too
-    QTest::newRow("silent once the job prints, heard again past the bound") << false << false;
-    QTest::newRow("the answer to the document held past the bound") << true << false;
+    QTest::addColumn<bool>("refused");  // heard again, the scheduler has no job left to take back
+    QTest::newRow("silent once the job prints, heard again past the bound")
+        << false << false << false;
+    QTest::newRow("the answer to the document held past the bound") << true << false << false;
     // Only a take-back that reached the scheduler ends the job before the user reads of it.
     QTest::newRow("the link dead both ways once the job prints, back past the bound")
-        << false << true;
+        << false << true << false;
+    // The job printed meanwhile: what is asked after the refusal does not start the silence's
+    // seconds again.
+    QTest::newRow("the answer to the document held past the bound, the job printed meanwhile")
+        << true << false << true;
 }
 
 // A scheduler silent for the bound is given up on, and the job it had is taken back as soon as
@@ -171,9 +177,11 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
 {
     QFETCH(bool, answerToTheDocument);
     QFETCH(bool, bothWays);
-    const PrintQueue hang(QStringLiteral("hang"));
+    QFETCH(bool, refused);
+    const QString queue = refused ? QStringLiteral("two-seconds") : QStringLiteral("hang");
+    const PrintQueue hang(queue);
     const int before = hang.lastJob();
-    const DefaultQueue chosen(QStringLiteral("hang"));
+    const DefaultQueue chosen(queue);
     const ThroughProxy late(*proxy);
     // Well past the bound of one exchange, within that of the take-back after it.
     const auto heardAgain = 7s;
@@ -211,8 +219,11 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
 
     QVERIFY2(!seen.gaveUp, qPrintable(seen.shown.join(QLatin1Char(' '))));
     QCOMPARE(seen.told.size(), 1);
-    const PrintFailure takenBack{
-        PrintFailure::Kind::SchedulerTimedOut, {}, AnyDetail, PrintFailure::SentJob::TakenBack};
+    const PrintFailure takenBack{PrintFailure::Kind::SchedulerTimedOut,
+                                 {},
+                                 AnyDetail,
+                                 refused ? PrintFailure::SentJob::Kept
+                                         : PrintFailure::SentJob::TakenBack};
     QVERIFY2(Told(takenBack).match(seen.told.first()).hasMatch(), qPrintable(seen.told.first()));
     // The seconds said are those from the silence to the words, to a second.
     const QRegularExpressionMatch said =
@@ -225,7 +236,8 @@ void TestPrintLink::silenceAfterTheDocumentTakesTheJobBack()
     const QList<int> jobs = hang.jobsAfter(before);
     QCOMPARE(jobs.size(), 1);
     // Taken back by the time the user read so, not by anything after.
-    QCOMPARE(hang.jobState(jobs.first()), std::optional<int>(IPP_JSTATE_CANCELED));
+    QCOMPARE(hang.jobState(jobs.first()),
+             std::optional<int>(refused ? IPP_JSTATE_COMPLETED : IPP_JSTATE_CANCELED));
     VerifyKept(driver);
 }
 
