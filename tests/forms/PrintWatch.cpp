@@ -2,6 +2,8 @@
 
 #include "forms/Form2.h"
 #include "forms/ReadingPrintout.h"
+#include "tests/forms/ToldWords.h"
+#include "tests/support/FinishedJob.h"
 #include "tests/support/SchedulerProxy.h"
 #include "tests/support/WindowControls.h"
 
@@ -127,6 +129,19 @@ SeenRun WatchPrintRun(ReadingDriver& driver,
         seen.told.append(QStringLiteral("the print run did not end"));
     watch.stop();
     return seen;
+}
+
+PdfFile PrintedPdf(ReadingDriver& driver, const PrintQueue& queue)
+{
+    const int before = queue.lastJob();
+    SeenBox done;
+    AnswerNextBox(QMessageBox::Ok, &done, 60000);
+    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
+    if (!QTest::qVerify(driver.waitForPrintRun(), "driver.waitForPrintRun()", "", __FILE__,
+                        __LINE__) ||
+        !QTest::qCompare(done.text, Done, "done.text", "Done", __FILE__, __LINE__))
+        return PdfFile(QString());
+    return FinishedJobPdf(queue, before);
 }
 
 void VerifyReset(const ReadingDriver& driver)

@@ -2,6 +2,8 @@
 
 #include "printing/PrintFailure.h"
 #include "tests/forms/ReadingDriver.h"
+#include "tests/support/PdfFile.h"
+#include "tests/support/PrintQueue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -49,6 +51,11 @@ void PressCancel(QWidget& progress, SeenRun& seen);
 SeenRun WatchPrintRun(ReadingDriver& driver,
                       const std::function<void(QWidget& progress, SeenRun& seen)>& look,
                       std::chrono::milliseconds limit);
+
+// Presses print in the result window driver shows, as a user does, answers 「印刷が終了しました」
+// and gives the page queue printed (FinishedJobPdf). Anything else fails the running test, and
+// the PDF given is of no file.
+PdfFile PrintedPdf(ReadingDriver& driver, const PrintQueue& queue);
 
 // The entry window after a finished print: cleared for the next person.
 void VerifyReset(const ReadingDriver& driver);

@@ -2,6 +2,7 @@
 #include "forms/Module1.h"
 #include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
+#include "tests/forms/ToldWords.h"
 #include "tests/support/DriverlessPrinters.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PdfFile.h"
@@ -24,7 +25,6 @@ using namespace std::chrono_literals;
 namespace
 {
 
-const QString Done = QStringLiteral("印刷が終了しました");
 const QString Printing = QStringLiteral("状態：印刷中");
 
 // The progress box's state line, and when the test saw each one, from the press of print.
@@ -45,8 +45,6 @@ struct SeenRun {
 };
 
 const QString NotGoingOn = QStringLiteral("状態：印刷が進んでいません");
-const QString Unreachable = QStringLiteral(
-    "プリンターに接続できません。プリンターの電源、ケーブル、ネットワークを確かめてください。");
 const QString NoPaper = QStringLiteral("プリンターの状態：用紙がありません");
 
 // The state line, and under it what the box says of the printer, when it says anything.

@@ -2,6 +2,7 @@
 #include "forms/Form2.h"
 #include "startup/Application.h"
 #include "tests/forms/InstalledFaces.h"
+#include "tests/forms/PrintWatch.h"
 #include "tests/forms/ReadingDriver.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"
@@ -293,13 +294,7 @@ void TestNameGlyphs::nameWithCompatibilityIdeographsPrintedAsTyped()
     const QString headLine = QStringLiteral(" お名前 ：") + name + u'様';
     QCOMPARE(Items(driver.resultList()).at(2), headLine);
 
-    const int before = a4.lastJob();
-    SeenBox done;
-    AnswerNextBox(QMessageBox::Ok, &done, 60000);
-    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
-    QVERIFY(driver.waitForPrintRun());
-    QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
-    const PdfFile pdf = FinishedJobPdf(a4, before);
+    const PdfFile pdf = PrintedPdf(driver, a4);
     QVERIFY(!QTest::currentTestFailed());
     const QStringList lines = pdf.pageLines(1);
     // The head's empty line gives no text.

@@ -2,6 +2,7 @@
 #include "forms/Module1.h"
 #include "startup/Application.h"
 #include "tests/forms/ReadingDriver.h"
+#include "tests/forms/ToldWords.h"
 #include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrintQueue.h"
@@ -39,8 +40,6 @@ private:
 
 namespace
 {
-
-const QString Done = QStringLiteral("印刷が終了しました");
 
 QStringList Own(const QString& name)
 {

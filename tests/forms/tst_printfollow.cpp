@@ -1,6 +1,7 @@
 #include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
 #include "tests/forms/CounterProgram.h"
+#include "tests/forms/ToldWords.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
 #include "tests/support/SchedulerProxy.h"
@@ -25,10 +26,7 @@ using namespace std::chrono_literals;
 namespace
 {
 
-const QString Done = QStringLiteral("印刷が終了しました");
 const QString Printing = QStringLiteral("状態：印刷中［中止］");
-const QString Unreachable = QStringLiteral(
-    "プリンターに接続できません。プリンターの電源、ケーブル、ネットワークを確かめてください。");
 // The longest a subscription of the program's is leased for: minutes, not CUPS's day.
 constexpr int LeaseAtMost = 300;
 

@@ -4,6 +4,7 @@
 #include "startup/Application.h"
 #include "tests/forms/PrintWatch.h"
 #include "tests/forms/ReadingDriver.h"
+#include "tests/forms/ToldWords.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
@@ -25,8 +26,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-
-const QString Done = QStringLiteral("印刷が終了しました");
 
 } // namespace
 

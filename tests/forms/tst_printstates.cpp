@@ -5,6 +5,7 @@
 #include "startup/Application.h"
 #include "tests/forms/PrintWatch.h"
 #include "tests/forms/ReadingDriver.h"
+#include "tests/forms/ToldWords.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/PrivateScheduler.h"
@@ -36,7 +37,6 @@ const QStringList TestQueues = {
     "low-supplies",  "printer-cancels",  "printer-stops", "printer-fails", "printer-aborts",
     "paper-warning", "printer-restarts", "unreachable",   "busy-low-toner"};
 
-const QString Done = QStringLiteral("印刷が終了しました");
 const QString Cancelling = QStringLiteral("状態：取り消しています");
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "forms/ReadingPrintout.h"
 #include "printing/PrintFailure.h"
 #include "tests/forms/CounterProgram.h"
+#include "tests/forms/ToldWords.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/Shop.h"
@@ -17,10 +18,7 @@ using namespace std::chrono_literals;
 namespace
 {
 
-const QString Done = QStringLiteral("印刷が終了しました");
 const QString Printing = QStringLiteral("状態：印刷中［中止］");
-const QString Unreachable = QStringLiteral(
-    "プリンターに接続できません。プリンターの電源、ケーブル、ネットワークを確かめてください。");
 const QString Ppd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
 
 // The printer that the class's jobs go to, and what it does with each (see test-backend).

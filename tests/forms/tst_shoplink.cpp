@@ -4,6 +4,7 @@
 #include "printing/SchedulerBound.h"
 #include "reading/ReadingTexts.h"
 #include "tests/forms/CounterProgram.h"
+#include "tests/forms/ToldWords.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/SchedulerProxy.h"
 #include "tests/support/Shop.h"
@@ -21,8 +22,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-
-const QString Done = QStringLiteral("印刷が終了しました");
 
 // What the program at a counter says of failure, to the server it was told to use.
 QString Said(PrintFailure failure, const QString& server)

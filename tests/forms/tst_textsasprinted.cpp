@@ -2,8 +2,8 @@
 #include "reading/Cp932.h"
 #include "reading/Printout.h"
 #include "startup/Application.h"
+#include "tests/forms/PrintWatch.h"
 #include "tests/forms/ReadingDriver.h"
-#include "tests/support/FinishedJob.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/PrintQueue.h"
@@ -99,13 +99,7 @@ void TestTextsAsPrinted::shownAndPrintedAlike()
     const QStringList shown = Items(driver.resultList());
     QCOMPARE(shown.mid(ListHeadLines, lines.size()), lines);
 
-    const int before = a4.lastJob();
-    SeenBox done;
-    AnswerNextBox(QMessageBox::Ok, &done, 60000);
-    QTest::mouseClick(driver.printButton(), Qt::LeftButton);
-    QVERIFY(driver.waitForPrintRun());
-    QCOMPARE(done.text, QStringLiteral("印刷が終了しました"));
-    const PdfFile pdf = FinishedJobPdf(a4, before);
+    const PdfFile pdf = PrintedPdf(driver, a4);
     QVERIFY(!QTest::currentTestFailed());
     // The printout is the list with the title above it, each line whole.
     QCOMPARE(pdf.pageLines(1), AsReadBack(QStringList{QStringLiteral("九星気学占い")} + shown));
